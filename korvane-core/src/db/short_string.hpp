@@ -34,17 +34,21 @@ class ShortString {
     swap(copy);
     return *this;
   }
-  // The old text leaves with `other`, which frees it in its own time.
+  // Not a swap: erasing from a T-tree node's array moves every later item
+  // down by one, and a swap would carry each old text along the whole array.
   ShortString& operator=(ShortString&& other) noexcept {
-    swap(other);
+    if (this != &other) {
+      if (is_heap()) delete[] heap_data();
+      std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+      other.bytes_[TAG] = INLINE_TAG;
+    }
     return *this;
   }
   ~ShortString() {
     if (is_heap()) delete[] heap_data();
   }
 
-  // Exchanges the two texts; both stay valid. Moves inside a T-tree node's
-  // array come down to this, so it copies bytes and never branches.
+  // Exchanges the two texts; both stay valid.
   void swap(ShortString& other) noexcept {
     unsigned char tmp[sizeof bytes_];
     std::memcpy(tmp, bytes_, sizeof bytes_);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "db/file_db.hpp"
+#include "scanner/directory_listing.hpp"
+#include "window/window.hpp"
+
+namespace korvane {
+
+// Progress is reported after adding an entry whose id is a multiple of this.
+inline constexpr FileId PROGRESS_STEP = 2000;
+
+// The payload of the `loading-message` event: {"message": "..."}.
+struct MessagePayload {
+  std::string message;
+};
+
+void to_json(nlohmann::json& json, const MessagePayload& payload);
+
+// Walks one folder tree into a database, numbering the entries in pre-order:
+// the root 0, then 2, 3, 4, ... Every PROGRESS_STEP entries it sends the
+// window a `loading-message` event and prints "Adding files: {id}".
+class Scanner {
+ public:
+  explicit Scanner(FileDb& db);  // lists folders through the file system
+  Scanner(FileDb& db, DirectoryLister& lister);
+
+  FileDb& db;
+  FileId last_id = 1;  // the last id handed out; 1 is never given
+
+  FileId next_id();
+
+  // Stores `root` without one trailing "/" as the root entry 0 and walks it.
+  // Reports no failure: an unlistable root leaves the root alone.
+  void scan(std::string_view root, Window& window);
+
+  // Adds everything below folder `path`, whose entry is `parent`, in
+  // pre-order. Returns 0, or the errno value for why `path` itself could not
+  // be listed. A subfolder that cannot be listed stays a folder without
+  // children and the walk goes on with its next sibling. The walk keeps no
+  // listing open while it descends and uses no recursion, so depth is bounded
+  // only by memory.
+  int scan_dir(const std::string& path, FileId parent, Window& window);
+
+ private:
+  void add_item(FileId id, FileId parent, std::string_view raw_name, bool is_folder);
+  static void report_progress(FileId id, Window& window);
+
+  DirectoryLister& lister_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,378 @@
+#include "scanner/scanner.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "text/utf8.hpp"
+
+namespace korvane {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Records every event and also prints it, so that captured standard output
+// shows events and progress lines in the order they happened.
+class RecordingWindow final : public Window {
+ public:
+  explicit RecordingWindow(bool accepts = true) : accepts_(accepts) {}
+  bool emit(std::string_view event, const nlohmann::json& payload) override {
+    events.emplace_back(event, payload.dump());
+    fmt::print(stdout, "<{} {}>\n", event, payload.dump());
+    return accepts_;
+  }
+  std::vector<std::pair<std::string, std::string>> events;
+
+ private:
+  bool accepts_;
+};
+
+// A file system made of tables: a listing per path, or the errno that opening
+// that path gives.
+class FakeLister final : public DirectoryLister {
+ public:
+  struct Item {
+    std::string name;
+    ItemKind kind;
+  };
+  int list(const std::string& path, Listing& out) override {
+    out.clear();
+    listed.push_back(path);
+    if (const auto error = errors.find(path); error != errors.end()) return error->second;
+    const auto folder = folders.find(path);
+    if (folder == folders.end()) return ENOENT;
+    for (const Item& item : folder->second) out.add(item.name, item.kind);
+    return 0;
+  }
+  std::map<std::string, std::vector<Item>> folders;
+  std::map<std::string, int> errors;
+  std::vector<std::string> listed;
+};
+
+constexpr ItemKind FILE_ = ItemKind::file;
+constexpr ItemKind FOLDER = ItemKind::folder;
+
+// Every entry as "id path" in id order, the root first.
+std::vector<std::string> dump(const FileDb& db, FileId last_id) {
+  std::vector<std::string> lines;
+  for (FileId id = 0; id <= last_id; ++id) {
+    if (db.try_get(id) == nullptr) continue;
+    lines.push_back(
+        fmt::format("{} {}{}", id, db.full_path(id), db.get(id).is_folder() ? "/" : ""));
+  }
+  return lines;
+}
+
+TEST(Scanner, StartsAtIdOneAndCountsUp) {
+  FileDb db;
+  Scanner scanner(db);
+  EXPECT_EQ(scanner.last_id, 1u);
+  EXPECT_EQ(scanner.next_id(), 2u);
+  EXPECT_EQ(scanner.next_id(), 3u);
+  EXPECT_EQ(scanner.last_id, 3u);
+  EXPECT_EQ(&scanner.db, &db);
+}
+
+TEST(Scanner, StoresTheRootWithoutOneTrailingSeparator) {
+  struct Case {
+    std::string picked, stored, listed, child_path;
+  };
+  const std::vector<Case> cases = {
+      {"/data/", "/data", "/data", "/data/a"},
+      {"/data", "/data", "/data", "/data/a"},
+      {"/data//", "/data/", "/data/", "/data//a"},
+      {"/", "", "/", "/a"},
+      {"/d\xC3\xA9/", "/d\xC3\xA9", "/d\xC3\xA9", "/d\xC3\xA9/a"},
+      {"/data\\", "/data\\", "/data\\", "/data\\/a"},  // a backslash is a name character here
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picked);
+    FakeLister lister;
+    lister.folders[c.listed] = {{"a", FILE_}};
+    FileDb db;
+    Scanner scanner(db, lister);
+    RecordingWindow window;
+    scanner.scan(c.picked, window);
+    EXPECT_THAT(lister.listed, ElementsAre(c.listed));
+    EXPECT_EQ(db.file_name(0), c.stored);
+    EXPECT_THAT(db.roots, ElementsAre(0u));
+    EXPECT_EQ(db.full_path(2), c.child_path);
+  }
+}
+
+TEST(Scanner, NumbersEntriesInPreOrderAndListsThemBackInListingOrder) {
+  FakeLister lister;
+  lister.folders["/r"] = {{"zeta", FOLDER}, {"b", FILE_}, {"empty", FOLDER}, {"a", FILE_}};
+  lister.folders["/r/zeta"] = {{"y", FOLDER}, {"x", FILE_}};
+  lister.folders["/r/zeta/y"] = {{"deep", FILE_}};
+  lister.folders["/r/empty"] = {};
+  FileDb db;
+  Scanner scanner(db, lister);
+  RecordingWindow window;
+  testing::internal::CaptureStdout();
+  scanner.scan("/r", window);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_THAT(dump(db, scanner.last_id),
+              ElementsAre("0 /r/", "2 /r/zeta/", "3 /r/zeta/y/", "4 /r/zeta/y/deep", "5 /r/zeta/x",
+                          "6 /r/b", "7 /r/empty/", "8 /r/a"));
+  EXPECT_EQ(scanner.last_id, 8u);
+  EXPECT_THAT(db.root_entry().child_ids(), ElementsAre(2u, 6u, 7u, 8u));
+  EXPECT_THAT(db.get(7).child_ids(), IsEmpty());
+  EXPECT_THAT(window.events, IsEmpty());
+  db.check();
+}
+
+TEST(Scanner, AnUnlistableFolderStaysEmptyAndTheWalkGoesOn) {
+  // The walk used to end at the first folder it could not open, silently
+  // dropping every entry after it.
+  FakeLister lister;
+  lister.folders["/r"] = {{"a", FOLDER}, {"locked", FOLDER}, {"b", FILE_}};
+  lister.folders["/r/a"] = {{"gone", FOLDER}, {"kept", FILE_}};
+  lister.errors["/r/a/gone"] = ENOENT;
+  lister.errors["/r/locked"] = EACCES;
+  FileDb db;
+  Scanner scanner(db, lister);
+  RecordingWindow window;
+  scanner.scan("/r", window);
+  EXPECT_THAT(dump(db, scanner.last_id), ElementsAre("0 /r/", "2 /r/a/", "3 /r/a/gone/",
+                                                     "4 /r/a/kept", "5 /r/locked/", "6 /r/b"));
+
+  FileDb nothing;
+  EXPECT_EQ(Scanner(nothing, lister).scan_dir("/r/locked", 0, window), EACCES);
+  EXPECT_EQ(nothing.try_get(0), nullptr);
+
+  FileDb scanned;
+  Scanner unlistable(scanned, lister);
+  unlistable.scan("/r/locked/", window);
+  EXPECT_THAT(dump(scanned, 10), ElementsAre("0 /r/locked/"));
+}
+
+TEST(Scanner, SkipsFailedItemsAndStoresInvalidNamesAsUtf8) {
+  FakeLister lister;
+  lister.folders["/r"] = {
+      {"unreadable", ItemKind::failed}, {"bad\xFF\xFEname", FOLDER}, {"ok", FILE_}};
+  // The folder is listed under its real bytes, not its stored name.
+  lister.folders["/r/bad\xFF\xFEname"] = {{"\xC3(", FILE_}};
+  FileDb db;
+  Scanner scanner(db, lister);
+  RecordingWindow window;
+  scanner.scan("/r", window);
+  EXPECT_THAT(dump(db, scanner.last_id),
+              ElementsAre("0 /r/", "2 /r/bad\uFFFD\uFFFDname/", "3 /r/bad\uFFFD\uFFFDname/\uFFFD(",
+                          "4 /r/ok"));
+}
+
+// --- Real folders -----------------------------------------------------------
+
+// A fresh folder under the temporary directory, removed with everything in it
+// at the end, however deep.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = ::testing::TempDir() + "korvane-scan-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path = pattern;
+  }
+  ~TempDir() {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) remove_contents(fd);
+    ::rmdir(path.c_str());
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  void make_file(const std::string& relative) const {
+    const int fd = ::open((path + "/" + relative).c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0) << relative;
+    ::close(fd);
+  }
+  void make_folder(const std::string& relative) const {
+    ASSERT_EQ(::mkdir((path + "/" + relative).c_str(), 0755), 0) << relative;
+  }
+  void make_link(const std::string& target, const std::string& relative) const {
+    ASSERT_EQ(::symlink(target.c_str(), (path + "/" + relative).c_str()), 0) << relative;
+  }
+
+  std::string path;
+
+ private:
+  // Closes `fd` after removing everything in it; one descriptor per level.
+  static void remove_contents(int fd) {
+    DIR* dir = ::fdopendir(fd);
+    std::vector<std::pair<std::string, bool>> items;
+    while (const dirent* item = ::readdir(dir)) {
+      const std::string name = item->d_name;
+      if (name != "." && name != "..") items.emplace_back(name, item->d_type == DT_DIR);
+    }
+    for (const auto& [name, is_folder] : items) {
+      if (is_folder) {
+        const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        if (child >= 0) remove_contents(child);
+      }
+      ::unlinkat(fd, name.c_str(), is_folder ? AT_REMOVEDIR : 0);
+    }
+    ::closedir(dir);
+  }
+};
+
+std::vector<std::string> listing_names(const std::string& path) {
+  Listing listing;
+  EXPECT_EQ(PosixLister().list(path, listing), 0);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < listing.size(); ++i) names.emplace_back(listing.name(i));
+  return names;
+}
+
+TEST(ScannerOnDisk, IndexesEverythingAndEntersOnlyRealFolders) {
+  TempDir dir;
+  dir.make_folder("sub");
+  dir.make_file("sub/inner.txt");
+  dir.make_folder("empty");
+  dir.make_file(".hidden");
+  dir.make_link("sub", "link-to-sub");
+  dir.make_link("loop", "loop");  // points at itself
+  dir.make_link("..", "up");
+  dir.make_folder("bad\xFF");
+  dir.make_file("bad\xFF/x");
+  ASSERT_EQ(::mkfifo((dir.path + "/fifo").c_str(), 0644), 0);
+
+  FileDb db;
+  Scanner scanner(db);
+  RecordingWindow window;
+  scanner.scan(dir.path + "/", window);
+
+  EXPECT_EQ(db.file_name(0), dir.path);
+  std::map<std::string, bool> found;  // path below the root -> is a folder
+  for (FileId id = 2; id <= scanner.last_id; ++id) {
+    found[db.full_path(id).substr(dir.path.size() + 1)] = db.get(id).is_folder();
+  }
+  const std::map<std::string, bool> expected = {
+      {"sub", true},          {"sub/inner.txt", false}, {"empty", true}, {".hidden", false},
+      {"link-to-sub", false}, {"loop", false},          {"up", false},   {"bad\uFFFD", true},
+      {"bad\uFFFD/x", false}, {"fifo", false},
+  };
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(scanner.last_id, 11u);  // no gaps
+
+  // The children come back in the file system's own order, unsorted.
+  std::vector<std::string> names;
+  for (const EntryRef child : db.root_entry().children()) names.emplace_back(child.name());
+  std::vector<std::string> listed = listing_names(dir.path);
+  for (std::string& name : listed) name = sanitize_utf8(name);
+  EXPECT_EQ(names, listed);
+  db.check();
+}
+
+TEST(ScannerOnDisk, ReportsProgressEvery2000Entries) {
+  struct Case {
+    int entries;
+    std::string output;
+  };
+  const std::string report2000 =
+      "<loading-message {\"message\":\"Indexing 2000 files...\"}>\nAdding files: 2000\n";
+  const std::string report4000 =
+      "<loading-message {\"message\":\"Indexing 4000 files...\"}>\nAdding files: 4000\n";
+  const std::vector<Case> cases = {
+      {1998, ""},
+      {1999, report2000},
+      {4000, report2000 + report4000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries);
+    // Files spread over a few folders, so reports come from inside the walk.
+    TempDir dir;
+    for (int i = 0; i < c.entries;) {
+      const std::string folder = fmt::format("f{}", i);
+      dir.make_folder(folder);
+      ++i;
+      for (int j = 0; j < 499 && i < c.entries; ++j, ++i)
+        dir.make_file(fmt::format("{}/{}", folder, j));
+    }
+    FileDb db;
+    Scanner scanner(db);
+    RecordingWindow window;
+    testing::internal::CaptureStdout();
+    scanner.scan(dir.path, window);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+    EXPECT_EQ(scanner.last_id, static_cast<FileId>(c.entries + 1));
+  }
+}
+
+TEST(ScannerOnDisk, AFailedEventStillPrintsTheLineAndTheWalkGoesOn) {
+  TempDir dir;
+  for (int i = 0; i < 2500; ++i) dir.make_file(std::to_string(i));
+  FileDb db;
+  Scanner scanner(db);
+  RecordingWindow refusing(false);
+  testing::internal::CaptureStdout();
+  scanner.scan(dir.path, refusing);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "<loading-message {\"message\":\"Indexing 2000 files...\"}>\nAdding files: 2000\n");
+  EXPECT_EQ(scanner.last_id, 2501u);
+}
+
+TEST(ScannerOnDisk, WalksATreeDeeperThanTheDescriptorLimitAndPathMax) {
+  // 1,500 levels: more than the default limit of 1,024 open descriptors, and
+  // a full path of about 13,500 bytes, over three times PATH_MAX.
+  constexpr int DEPTH = 1500;
+  const std::string level = "level-ab";
+  TempDir dir;
+  int fd = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  for (int i = 0; i < DEPTH; ++i) {
+    ASSERT_EQ(::mkdirat(fd, level.c_str(), 0755), 0);
+    const int file = ::openat(fd, "f", O_CREAT | O_WRONLY, 0644);
+    ::close(file);
+    const int child = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = child;
+    ASSERT_GE(fd, 0);
+  }
+  ::close(fd);
+
+  FileDb db;
+  Scanner scanner(db);
+  RecordingWindow window;
+  testing::internal::CaptureStdout();
+  scanner.scan(dir.path, window);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out,
+            "<loading-message {\"message\":\"Indexing 2000 files...\"}>\nAdding files: 2000\n");
+  EXPECT_EQ(scanner.last_id, static_cast<FileId>(2 * DEPTH + 1));
+
+  // Follow the folder chain down and check the deepest full path.
+  FileId folder = 0;
+  std::string expected = dir.path;
+  for (int i = 0; i < DEPTH; ++i) {
+    FileId next = 0;
+    for (const EntryRef child : db.get(folder).children()) {
+      if (child.is_folder()) next = child.id;
+    }
+    ASSERT_NE(next, 0u) << "level " << i;
+    EXPECT_EQ(db.get(folder).child_ids().size(), 2u);
+    folder = next;
+    expected += "/" + level;
+  }
+  EXPECT_EQ(db.full_path(folder), expected);
+  EXPECT_THAT(db.get(folder).child_ids(), IsEmpty());
+}
+
+TEST(MessagePayload, IsAnObjectWithOneMessage) {
+  EXPECT_EQ(nlohmann::json(MessagePayload{"Indexing 2000 files..."}).dump(),
+            R"({"message":"Indexing 2000 files..."})");
+}
+
+}  // namespace
+}  // namespace korvane
