@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -342,12 +343,19 @@ TEST(ScannerOnDisk, WalksATreeDeeperThanTheDescriptorLimitAndPathMax) {
   }
   ::close(fd);
 
+  // Whatever limit the machine sets, allow far fewer descriptors than levels.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit few = saved;
+  few.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
   FileDb db;
   Scanner scanner(db);
   RecordingWindow window;
   testing::internal::CaptureStdout();
   scanner.scan(dir.path, window);
   const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
   EXPECT_EQ(out,
             "<loading-message {\"message\":\"Indexing 2000 files...\"}>\nAdding files: 2000\n");
   EXPECT_EQ(scanner.last_id, static_cast<FileId>(2 * DEPTH + 1));

@@ -1,9 +1,5 @@
 #include "db/file_db.hpp"
 
-#include <fmt/format.h>
-
-#include <algorithm>
-
 #include "fatal.hpp"
 
 namespace korvane {
