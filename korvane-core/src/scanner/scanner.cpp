@@ -45,7 +45,7 @@ void Scanner::scan(std::string_view root, Window& window) {
   // the walk still lists "/".
   const std::string listed(stored.empty() && !root.empty() ? root : stored);
   db.add_root(0, is_valid_utf8(stored) ? std::string(stored) : sanitize_utf8(stored));
-  // An unlistable root leaves the root alone, which is all the walk can say.
+  // The walk reports no failure: an unlistable root leaves the root alone.
   (void)scan_dir(listed, 0, window);
 }
 
