@@ -17,6 +17,8 @@ export default defineConfig({
     assetsInlineLimit: 0,
     cssCodeSplit: false,
     modulePreload: false,
+    // The one script holds the whole page, grid and component kit included.
+    chunkSizeWarningLimit: 2000,
     rolldownOptions: {
       output: {
         entryFileNames: "assets/index.f98bf8f0.js",

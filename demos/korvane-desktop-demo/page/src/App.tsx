@@ -1,4 +1,8 @@
-import { useEffect, useRef, useState } from "react";
+import debounce from "lodash.debounce";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { flushSync } from "react-dom";
+import { useHotkeys } from "react-hotkeys-hook";
+import type { ResultListHandle } from "./ResultList";
 import { LoadingScreen } from "./LoadingScreen";
 import { SearchScreen } from "./SearchScreen";
 import { SettingsDialog } from "./SettingsDialog";
@@ -8,6 +12,12 @@ interface MessagePayload {
   message: string;
 }
 
+const QUERY_DEBOUNCE_MS = 250;
+
+// The page's keys act on key-down wherever the focus is, text inputs
+// included, and never do their default action (no caret move, no submit).
+const KEY_OPTIONS = { enableOnFormTags: true, preventDefault: true } as const;
+
 export function App() {
   const { shell, hotkeys } = usePage();
   const [dbLoaded, setDbLoaded] = useState(false);
@@ -16,6 +26,17 @@ export function App() {
   const [query, setQuery] = useState("");
   const searchInput = useRef<HTMLInputElement | null>(null);
   const started = useRef(false);
+  const resultList = useRef<ResultListHandle | null>(null);
+
+  // One trailing-edge debounce for the page's whole life: the query settles
+  // 250 ms after the last change of the input.
+  const settleQuery = useMemo(() => debounce((text: string) => setQuery(text), QUERY_DEBOUNCE_MS), []);
+
+  useHotkeys("enter", () => resultList.current?.open("open"), KEY_OPTIONS);
+  // Cmd is the Meta key (the Windows key on a PC keyboard).
+  useHotkeys("ctrl+enter, meta+enter", () => resultList.current?.open("openFolder"), KEY_OPTIONS);
+  useHotkeys("up", () => resultList.current?.selectPrevious(), KEY_OPTIONS);
+  useHotkeys("down", () => resultList.current?.selectNext(), KEY_OPTIONS);
 
   useEffect(() => {
     if (started.current) return;
@@ -27,8 +48,10 @@ export function App() {
       searchInput.current?.focus();
       searchInput.current?.select();
     });
+    // Each progress text is drawn as its event arrives, even when two arrive
+    // before React would render.
     void shell.listen("loading-message", (payload) =>
-      setLoadingMessage((payload as MessagePayload).message),
+      flushSync(() => setLoadingMessage((payload as MessagePayload).message)),
     );
     // A failure from the Documents folder on (a cancelled chooser makes
     // load_db reject its null root) ends the chain and leaves the loading
@@ -53,8 +76,9 @@ export function App() {
       {dbLoaded ? (
         <SearchScreen
           query={query}
-          onQuery={setQuery}
+          onInput={settleQuery}
           searchInput={searchInput}
+          resultList={resultList}
           onOpenSettings={() => setSettingsOpen(true)}
         />
       ) : (

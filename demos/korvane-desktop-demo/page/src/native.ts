@@ -60,7 +60,10 @@ export interface Shell {
   searchDb(query: string): Promise<SearchResultSummary>;
   getResultDetail(index: number): Promise<SearchResultDetail | null>;
   /** Listens on the page's own window; the listener stays for the page's life. */
-  listen(event: "close-requested" | "focus" | "loading-message", handler: (payload: unknown) => void): Promise<void>;
+  listen(
+    event: "close-requested" | "focus" | "loading-message",
+    handler: (payload: unknown) => void,
+  ): Promise<void>;
   hideWindow(): Promise<void>;
   showWindow(): Promise<void>;
   unminimizeWindow(): Promise<void>;

@@ -1,0 +1,149 @@
+import ReactDataGridModule from "@inovua/reactdatagrid-community";
+import type { TypeComputedProps } from "@inovua/reactdatagrid-community/types";
+import DescriptionOutlined from "@mui/icons-material/DescriptionOutlined";
+import FolderOutlined from "@mui/icons-material/FolderOutlined";
+import { forwardRef, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
+import type { MutableRefObject } from "react";
+import { usePage } from "./context";
+import { renderHighlight } from "./highlight";
+import type { SearchResultSummary } from "./native";
+import { makeDataSource } from "./resultSource";
+import type { ListRecord, ResultRow } from "./resultSource";
+
+// Under "type": "module" the grid's CommonJS default export arrives as the
+// module object.
+const ReactDataGrid =
+  (ReactDataGridModule as unknown as { default?: typeof ReactDataGridModule }).default ?? ReactDataGridModule;
+
+export interface ResultListHandle {
+  selectNext(): void;
+  selectPrevious(): void;
+  open(mode: "open" | "openFolder"): void;
+}
+
+const COLUMNS = [
+  {
+    name: "fileName",
+    header: "Name",
+    minWidth: 50,
+    defaultFlex: 1,
+    render: ({ data }: { data: ResultRow }) => (
+      <div style={{ display: "flex", alignItems: "center", gap: "0.25rem" }}>
+        {data.fileName.isFolder ? (
+          <FolderOutlined sx={{ fontSize: 20 }} />
+        ) : (
+          <DescriptionOutlined sx={{ fontSize: 20 }} />
+        )}
+        <span>{renderHighlight(data.fileName.name)}</span>
+      </div>
+    ),
+  },
+  {
+    name: "path",
+    header: "Path",
+    minWidth: 50,
+    defaultFlex: 2,
+    render: ({ data }: { data: ResultRow }) => renderHighlight(data.path),
+  },
+];
+
+const SCROLL_PROPS = { autoHide: false, alwaysShowTrack: true };
+
+/** The hits of one settled query, best first; made anew for every query. */
+export const ResultList = forwardRef<ResultListHandle, { query: string }>(function ResultList(
+  { query },
+  ref,
+) {
+  const { shell } = usePage();
+  const list = useRef<ListRecord>({ replaced: false, rows: [] }).current;
+  const [rows, setRows] = useState<ResultRow[]>([]);
+  const [summary, setSummary] = useState<Pick<SearchResultSummary, "count">>({ count: 0 });
+  const [selectedIndex, setSelectedIndexState] = useState(0);
+  const selected = useRef(0);
+  const [searchDone, setSearchDone] = useState(false);
+  const [pageDone, setPageDone] = useState(true);
+  const grid = useRef<MutableRefObject<TypeComputedProps | null> | null>(null);
+
+  useEffect(() => {
+    console.log("searching... " + query);
+    // A rejected search leaves the list empty under its load mask; the
+    // rejection only reaches the console.
+    void shell.searchDb(query).then((reply) => {
+      if (list.replaced) return;
+      list.rows = [];
+      setRows([]);
+      setSummary(reply);
+      setSearchDone(true);
+    });
+    return () => {
+      list.replaced = true;
+    };
+  }, [list, query, shell]);
+
+  const dataSource = useMemo(
+    () =>
+      makeDataSource({
+        count: summary.count,
+        list,
+        getResultDetail: (index) => shell.getResultDetail(index),
+        onRows: setRows,
+        onPageDone: setPageDone,
+      }),
+    [list, shell, summary, query],
+  );
+
+  // Key repeats can arrive faster than renders, so the handlers read the
+  // selection and the rows from refs, not from the last render.
+  const select = (index: number) => {
+    selected.current = index;
+    setSelectedIndexState(index);
+    grid.current?.current?.scrollToIndex(index);
+  };
+
+  useImperativeHandle(ref, () => ({
+    selectNext() {
+      if (selected.current < list.rows.length - 1) select(selected.current + 1);
+    },
+    selectPrevious() {
+      if (selected.current > 0) select(selected.current - 1);
+    },
+    open(mode) {
+      const row = list.rows[selected.current];
+      if (!row) return;
+      const path = row.path.text;
+      if (mode === "open") void shell.openPath(path);
+      else void shell.dirname(path).then((folder) => shell.openPath(folder));
+    },
+  }));
+
+  return (
+    <ReactDataGrid
+      style={{ flex: 1, minHeight: 0 }}
+      idProperty="path.text"
+      columns={COLUMNS}
+      dataSource={dataSource}
+      pagination
+      livePagination
+      limit={50}
+      scrollThreshold={0.7}
+      loading={!searchDone || !pageDone}
+      loadingText="Loading"
+      enableSelection
+      selected={rows[selectedIndex]?.path.text ?? null}
+      activeIndex={selectedIndex}
+      onActiveIndexChange={(index: number) => {
+        if (index >= 0) {
+          selected.current = index;
+          setSelectedIndexState(index);
+        }
+      }}
+      enableKeyboardNavigation={false}
+      showZebraRows={false}
+      showHoverRows={false}
+      scrollProps={SCROLL_PROPS}
+      onReady={(computed: MutableRefObject<TypeComputedProps | null>) => {
+        grid.current = computed;
+      }}
+    />
+  );
+});

@@ -1,0 +1,107 @@
+// The bridge a window shell would inject, for a page served by the harness:
+// commands go to the real command layer through the harness; the shell's own
+// operations (window, shortcuts, chooser, opener, store) are recorded in
+// window.__shell so that tests can read and drive them.
+(() => {
+  const config = window.__SHELL_CONFIG__ ?? {};
+  const shell = {
+    calls: [],
+    listeners: {},
+    shortcuts: {},
+    store: { ...(config.store ?? { mainHotkey: "CmdOrCtrl+Shift+Space" }) },
+    headings: [],
+  };
+  window.__shell = shell;
+  const record = (op, ...args) => shell.calls.push({ op, args, at: performance.now() });
+
+  const emit = (event, payload) => {
+    for (const handler of shell.listeners[event] ?? []) handler(payload);
+  };
+  shell.emit = emit;
+  shell.fireShortcut = (accelerator) => shell.shortcuts[accelerator]?.();
+
+  const events = new EventSource("/__harness/events");
+  const eventsOpen = new Promise((resolve) => events.addEventListener("open", resolve, { once: true }));
+  events.onmessage = (message) => {
+    const { event, payload } = JSON.parse(message.data);
+    emit(event, payload);
+  };
+
+  window.__KORVANE__ = {
+    async invoke(cmd, args) {
+      record("invoke", cmd, args);
+      await eventsOpen;
+      const response = await fetch("/__harness/invoke", {
+        method: "POST",
+        body: JSON.stringify({ cmd, args }),
+      });
+      const answer = await response.json();
+      if ("err" in answer) throw answer.err;
+      return answer.ok;
+    },
+    async listen(event, handler) {
+      record("listen", event);
+      (shell.listeners[event] ??= []).push(handler);
+    },
+    window: {
+      label: "main",
+      hide: async () => record("hide"),
+      show: async () => record("show"),
+      unminimize: async () => record("unminimize"),
+      setFocus: async () => record("setFocus"),
+    },
+    globalShortcut: {
+      async register(accelerator, handler) {
+        record("register", accelerator);
+        if ((config.refuseShortcuts ?? []).includes(accelerator)) throw `cannot register ${accelerator}`;
+        shell.shortcuts[accelerator] = handler;
+      },
+      async unregister(accelerator) {
+        record("unregister", accelerator);
+        delete shell.shortcuts[accelerator];
+      },
+    },
+    path: {
+      documentDir: async () => config.documents ?? "/root/Documents",
+      dirname: async (p) => {
+        record("dirname", p);
+        const cut = p.lastIndexOf("/");
+        return cut <= 0 ? "/" : p.slice(0, cut);
+      },
+    },
+    dialog: {
+      async open(options) {
+        record("dialog", options);
+        return config.chooserAnswer ?? null;
+      },
+    },
+    opener: { open: async (p) => record("open", p) },
+    store: {
+      async get(file, key) {
+        record("storeGet", file, key);
+        return key in shell.store ? shell.store[key] : null;
+      },
+      async set(file, key, value) {
+        record("storeSet", file, key, value);
+        shell.store[key] = value;
+      },
+      async save(file) {
+        record("storeSave", file);
+      },
+    },
+  };
+
+  // Every text the loading screen's heading has shown, in order. Several
+  // changes can land in one task, so earlier texts come from the records.
+  const noteHeading = (text) => {
+    if (text != null && shell.headings.at(-1) !== text) shell.headings.push(text);
+  };
+  new MutationObserver((records) => {
+    for (const record of records) {
+      if (!record.target.parentElement?.closest?.("h1") && record.target.nodeName !== "H1") continue;
+      if (record.type === "characterData") noteHeading(record.oldValue);
+      for (const node of record.removedNodes) noteHeading(node.textContent);
+    }
+    noteHeading(document.querySelector("h1")?.textContent);
+  }).observe(document, { subtree: true, childList: true, characterData: true, characterDataOldValue: true });
+})();

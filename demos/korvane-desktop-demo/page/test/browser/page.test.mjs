@@ -1,0 +1,256 @@
+// The page in a real browser against the real command layer on a real folder.
+import assert from "node:assert/strict";
+import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, describe, test } from "node:test";
+import { openPage } from "./browser.mjs";
+import { assetsFromFolder, assetsFromTool, startHarness } from "./harness.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const invokeTool = process.env.KORVANE_INVOKE;
+const assetTool = process.env.KORVANE_PAGE_ASSET;
+const screenshots = process.env.KORVANE_SCREENSHOTS ?? path.join(os.tmpdir(), "korvane-page-screenshots");
+if (!invokeTool) throw new Error("KORVANE_INVOKE must name the native command tool");
+
+const assets = assetTool ? assetsFromTool(assetTool) : assetsFromFolder(path.join(here, "../../dist"));
+const settle = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Polls `check` until it returns a truthy value or `ms` runs out. */
+async function waitFor(check, what, ms = 15000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await settle(25);
+  }
+}
+
+let fixture;
+let configHome;
+
+before(async () => {
+  // More than 4,000 entries, so the scan reports progress twice, plus a few
+  // names worth finding, one with a character outside the BMP.
+  fixture = await mkdtemp(path.join(os.tmpdir(), "korvane-fixture-"));
+  await mkdir(path.join(fixture, "docs", "alpha-folder"), { recursive: true });
+  for (const name of ["alpha😀beta.txt", "alpine.md", "alps-notes.txt"]) {
+    await writeFile(path.join(fixture, "docs", name), "");
+  }
+  for (let d = 0; d < 45; d++) {
+    const folder = path.join(fixture, "bulk", `d${d}`);
+    await mkdir(folder, { recursive: true });
+    await Promise.all(Array.from({ length: 100 }, (_, f) => writeFile(path.join(folder, `f${f}`), "")));
+  }
+  configHome = await mkdtemp(path.join(os.tmpdir(), "korvane-config-"));
+  await mkdir(screenshots, { recursive: true });
+});
+
+after(async () => {
+  await rm(fixture, { recursive: true, force: true });
+  await rm(configHome, { recursive: true, force: true });
+});
+
+async function session(config) {
+  const harness = await startHarness({ invokeTool, assets, env: { XDG_CONFIG_HOME: configHome } });
+  const browser = await openPage(harness.url, config);
+  return {
+    harness,
+    ...browser,
+    async close() {
+      await browser.close();
+      await harness.close();
+    },
+  };
+}
+
+test("a cancelled chooser leaves the loading screen up and sends nothing more", async () => {
+  const s = await session({ chooserAnswer: null });
+  try {
+    await waitFor(
+      () => s.console.some((line) => line.startsWith("folderToIndex: null")),
+      "the chooser's answer",
+    );
+    await waitFor(() => s.harness.invocations.length === 1, "load_db");
+    await settle(500);
+    assert.deepEqual(
+      s.harness.invocations.map(({ cmd, args }) => ({ cmd, args })),
+      [{ cmd: "load_db", args: { root: null } }],
+    );
+    const dialog = (await s.calls()).find((c) => c.op === "dialog");
+    assert.deepEqual(dialog.args[0], {
+      title: "Choose folder to index",
+      directory: true,
+      multiple: false,
+      defaultPath: "/root/Documents",
+    });
+    assert.equal(await s.page.locator("h1").textContent(), "Loading...");
+    const spinner = s.page.locator(".MuiCircularProgress-root");
+    assert.equal(await spinner.evaluate((e) => getComputedStyle(e).color), "rgb(25, 118, 210)");
+    assert.equal(await s.page.locator("input[type=search]").count(), 0);
+    await s.page.screenshot({ path: path.join(screenshots, "loading-screen.png") });
+  } finally {
+    await s.close();
+  }
+});
+
+describe("the user's road through a real folder", () => {
+  let s;
+  before(async () => {
+    s = await session({ chooserAnswer: fixture });
+  });
+  after(async () => {
+    await s?.close();
+  });
+
+  const commands = (name) => s.harness.invocations.filter((c) => c.cmd === name);
+  const opened = async () => (await s.calls()).filter((c) => c.op === "open" || c.op === "dirname");
+  const rowPaths = () =>
+    s.page.$$eval(".InovuaReactDataGrid__row", (rows) =>
+      rows.map((row) => row.querySelectorAll(".InovuaReactDataGrid__cell")[1].textContent),
+    );
+
+  test("the scan's progress shows on the loading screen, then the search screen replaces it", async () => {
+    await s.page.locator("input[type=search]").waitFor();
+    const headings = await s.page.evaluate(() => window.__shell.headings);
+    assert.deepEqual(headings, ["Loading...", "Indexing 2000 files...", "Indexing 4000 files..."]);
+    assert.deepEqual(commands("load_db")[0].args, { root: fixture });
+    // The first list searches for the empty text and shows the empty grid.
+    await waitFor(() => commands("search_db").length === 1, "the first search");
+    assert.deepEqual(commands("search_db")[0].args, { query: "" });
+    await s.page.getByText("No records available").waitFor();
+    assert.equal(await s.page.evaluate(() => document.activeElement?.getAttribute("type")), "search");
+  });
+
+  test("three quick keys send one search, 250 ms after the last", async () => {
+    const input = s.page.locator("input[type=search]");
+    await s.page.evaluate(() =>
+      document.addEventListener("input", () => (window.__lastInput = performance.now()), true),
+    );
+    await input.pressSequentially("alp", { delay: 40 });
+    await waitFor(() => commands("search_db").length === 2, "the settled search");
+    await settle(400);
+    const searches = (await s.calls()).filter((c) => c.op === "invoke" && c.args[0] === "search_db");
+    assert.deepEqual(
+      searches.map((c) => c.args[1]),
+      [{ query: "" }, { query: "alp" }],
+    );
+    const waited = searches[1].at - (await s.page.evaluate(() => window.__lastInput));
+    assert.ok(waited >= 240 && waited < 1000, `search sent ${waited} ms after the last key`);
+  });
+
+  test("the hits are drawn with their matched runs highlighted in both columns", async () => {
+    await waitFor(async () => (await rowPaths()).length >= 4, "the rows");
+    const details = commands("get_result_detail").map((c) => c.args.index);
+    const rows = await rowPaths();
+    assert.deepEqual(
+      details,
+      rows.map((_, i) => i),
+    );
+    assert.ok(rows.includes(path.join(fixture, "docs", "alpha😀beta.txt")), rows.join("\n"));
+    const red = await s.page.$$eval(".InovuaReactDataGrid__row", (rows) =>
+      rows.map((row) =>
+        [...row.querySelectorAll(".InovuaReactDataGrid__cell")].map((cell) =>
+          [...cell.querySelectorAll("span[style]")]
+            .filter((span) => getComputedStyle(span).color === "rgb(220, 38, 38)")
+            .map((span) => span.textContent)
+            .join("|"),
+        ),
+      ),
+    );
+    for (const [name, fullPath] of red) {
+      assert.ok(name.length > 0, "a highlighted run in the Name column");
+      assert.ok(fullPath.length > 0, "a highlighted run in the Path column");
+    }
+    const emojiRow = await s.page
+      .locator(".InovuaReactDataGrid__row", { hasText: "alpha😀beta.txt" })
+      .locator(".InovuaReactDataGrid__cell")
+      .first()
+      .textContent();
+    assert.equal(emojiRow, "alpha😀beta.txt");
+    await s.page.screenshot({ path: path.join(screenshots, "result-list.png") });
+  });
+
+  test("Up and Down stay within the loaded rows; Enter opens the path, Ctrl+Enter its folder", async () => {
+    const rows = await rowPaths();
+    const input = s.page.locator("input[type=search]");
+    await input.press("ArrowUp");
+    await input.press("Enter");
+    for (let i = 0; i < rows.length + 2; i++) await input.press("ArrowDown");
+    await input.press("Enter");
+    await input.press("ArrowUp");
+    await input.press("Control+Enter");
+    await waitFor(async () => (await opened()).length === 4, "the open requests");
+    const last = rows.at(-1);
+    const beforeLast = rows.at(-2);
+    assert.deepEqual(
+      (await opened()).map((c) => [c.op, c.args[0]]),
+      [
+        ["open", rows[0]],
+        ["open", last],
+        ["dirname", beforeLast],
+        ["open", path.dirname(beforeLast)],
+      ],
+    );
+    // The keys never moved the caret or changed the text.
+    assert.equal(await input.inputValue(), "alp");
+  });
+
+  test("the settings dialog's Update stores the text and re-registers the hotkey", async () => {
+    await s.page.getByRole("button", { name: "Settings" }).click();
+    const dialog = s.page.getByRole("dialog");
+    await dialog.getByText("Settings").waitFor();
+    const field = dialog.getByLabel("Hotkey");
+    assert.equal(await field.inputValue(), "CmdOrCtrl+Shift+Space");
+    assert.equal(await s.page.evaluate(() => document.activeElement?.textContent), "Close");
+    await s.page.keyboard.press("Escape");
+    await s.page.mouse.click(5, 5);
+    assert.equal(await dialog.isVisible(), true);
+
+    const before = (await s.calls()).length;
+    await field.fill("Alt+K");
+    await dialog.getByRole("button", { name: "Update" }).click();
+    await waitFor(
+      async () => (await s.calls()).some((c) => c.op === "register" && c.args[0] === "Alt+K"),
+      "the register",
+    );
+    const store = "korvane-demo-settings.json";
+    assert.deepEqual(
+      (await s.calls()).slice(before).map((c) => [c.op, ...c.args]),
+      [
+        ["storeSet", store, "mainHotkey", "Alt+K"],
+        ["storeSave", store],
+        ["storeGet", store, "mainHotkey"],
+        ["unregister", "CmdOrCtrl+Shift+Space"],
+        ["register", "Alt+K"],
+      ],
+    );
+    await dialog.getByRole("button", { name: "Close" }).click();
+    await dialog.waitFor({ state: "hidden" });
+  });
+
+  test("the hotkey shows the window; a close request hides it; focus selects the search text", async () => {
+    const before = (await s.calls()).length;
+    await s.page.evaluate(() => window.__shell.fireShortcut("Alt+K"));
+    await s.page.evaluate(() => window.__shell.emit("close-requested", null));
+    await s.page.locator("body").click({ position: { x: 400, y: 580 } });
+    await s.page.evaluate(() => window.__shell.emit("focus", null));
+    await waitFor(async () => (await s.calls()).length >= before + 4, "the window requests");
+    assert.deepEqual(
+      (await s.calls()).slice(before).map((c) => c.op),
+      ["show", "unminimize", "setFocus", "hide"],
+    );
+    const selection = await s.page.evaluate(() => {
+      const input = document.activeElement;
+      return [input?.getAttribute("type"), input?.selectionStart, input?.selectionEnd];
+    });
+    assert.deepEqual(selection, ["search", 0, 3]);
+    assert.ok(s.console.includes("Shortcut triggered!"));
+    assert.deepEqual(
+      s.console.filter((line) => line.startsWith("pageerror")),
+      [],
+    );
+  });
+});
