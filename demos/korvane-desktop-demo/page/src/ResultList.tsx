@@ -137,7 +137,12 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
           setSelectedIndexState(index);
         }
       }}
+      // The page's own arrow keys move the selection; the grid's navigation
+      // would move it a second time while the grid has the focus.
       enableKeyboardNavigation={false}
+      onRowClick={({ rowIndex }: { rowIndex: number }) => {
+        if (rowIndex >= 0) select(rowIndex);
+      }}
       showZebraRows={false}
       showHoverRows={false}
       scrollProps={SCROLL_PROPS}

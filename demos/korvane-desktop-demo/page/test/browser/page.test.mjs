@@ -107,9 +107,17 @@ describe("the user's road through a real folder", () => {
 
   const commands = (name) => s.harness.invocations.filter((c) => c.cmd === name);
   const opened = async () => (await s.calls()).filter((c) => c.op === "open" || c.op === "dirname");
+  // The grid recycles row elements, so the rows' order on screen is their
+  // order from the top, not in the document.
   const rowPaths = () =>
     s.page.$$eval(".InovuaReactDataGrid__row", (rows) =>
-      rows.map((row) => row.querySelectorAll(".InovuaReactDataGrid__cell")[1].textContent),
+      rows
+        .map((row) => [
+          row.getBoundingClientRect().top,
+          row.querySelectorAll(".InovuaReactDataGrid__cell")[1].textContent,
+        ])
+        .sort((a, b) => a[0] - b[0])
+        .map(([, text]) => text),
     );
 
   test("the scan's progress shows on the loading screen, then the search screen replaces it", async () => {
@@ -196,6 +204,37 @@ describe("the user's road through a real folder", () => {
     );
     // The keys never moved the caret or changed the text.
     assert.equal(await input.inputValue(), "alp");
+  });
+
+  test("sorting reloads the same rows in the same order; a click selects a row", async () => {
+    const rows = await rowPaths();
+    const fetched = commands("get_result_detail").length;
+    // Twice: a descending sort would reverse these rows if the grid sorted them itself.
+    const header = s.page.locator(".InovuaReactDataGrid__column-header", { hasText: "Path" });
+    await header.click();
+    await waitFor(() => commands("get_result_detail").length === fetched + rows.length, "the reload");
+    await header.click();
+    await waitFor(() => commands("get_result_detail").length === fetched + 2 * rows.length, "the reload");
+    await settle(300);
+    assert.deepEqual(await rowPaths(), rows);
+    assert.deepEqual(
+      commands("get_result_detail")
+        .slice(fetched)
+        .map((c) => c.args.index),
+      [...rows.keys(), ...rows.keys()],
+    );
+    assert.ok(s.console.some((line) => line.startsWith("load data:  0 50") && line.includes("path")));
+
+    const before = (await opened()).length;
+    await s.page.locator(".InovuaReactDataGrid__row", { hasText: rows[1] }).click();
+    await s.page.keyboard.press("Enter");
+    for (let i = 0; i < rows.length + 2; i++) await s.page.keyboard.press("ArrowDown");
+    await s.page.keyboard.press("Enter");
+    await waitFor(async () => (await opened()).length === before + 2, "the open requests");
+    assert.deepEqual(
+      (await opened()).slice(before).map((c) => c.args[0]),
+      [rows[1], rows.at(-1)],
+    );
   });
 
   test("the settings dialog's Update stores the text and re-registers the hotkey", async () => {
