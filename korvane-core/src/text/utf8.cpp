@@ -50,7 +50,7 @@ std::size_t sequence_length(std::string_view text, std::size_t pos, char32_t& ou
 
 }  // namespace
 
-char32_t next_char(std::string_view text, std::size_t& pos) {
+char32_t next_multibyte_char(std::string_view text, std::size_t& pos) {
   char32_t ch = 0;
   std::size_t bad_len = 1;
   const std::size_t len = sequence_length(text, pos, ch, bad_len);

@@ -13,7 +13,17 @@ inline constexpr char32_t REPLACEMENT_CHARACTER = U'\uFFFD';
 // advances `pos` past it. Text in the database is always valid UTF-8 (the
 // scanner sanitizes names), but an invalid sequence still decodes safely: it
 // yields U+FFFD and advances by the length of the maximal invalid subpart.
-char32_t next_char(std::string_view text, std::size_t& pos);
+// Most characters of file names are ASCII, and the search decodes every
+// character of every name, so ASCII takes no call.
+char32_t next_multibyte_char(std::string_view text, std::size_t& pos);
+inline char32_t next_char(std::string_view text, std::size_t& pos) {
+  const auto byte = static_cast<unsigned char>(text[pos]);
+  if (byte < 0x80) {
+    ++pos;
+    return byte;
+  }
+  return next_multibyte_char(text, pos);
+}
 
 // Calls `fn(ch)` for every scalar value of `text`, in order.
 template <typename Fn>
