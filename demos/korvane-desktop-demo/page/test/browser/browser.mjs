@@ -16,8 +16,11 @@ const CHROMIUM_ARGS = [
   "--no-first-run",
 ];
 
-/** A browser page whose window shell is the fake bridge, configured by `config`. */
-export async function openPage(url, config, { colorScheme = "light" } = {}) {
+/**
+ * A browser page served by `harness` whose window shell is the fake bridge,
+ * configured by `config`.
+ */
+export async function openPage(harness, config, { colorScheme = "light" } = {}) {
   const profile = await mkdtemp(path.join(os.tmpdir(), "korvane-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
@@ -32,7 +35,7 @@ export async function openPage(url, config, { colorScheme = "light" } = {}) {
   const console = [];
   page.on("console", (message) => console.push(message.text()));
   page.on("pageerror", (error) => console.push(`pageerror: ${error.message}`));
-  await page.goto(url);
+  await page.goto(harness.url);
   return {
     page,
     console,

@@ -1,7 +1,8 @@
 // The bridge a window shell would inject, for a page served by the harness:
-// commands go to the real command layer through the harness; the shell's own
-// operations (window, shortcuts, chooser, opener, store) are recorded in
-// window.__shell so that tests can read and drive them.
+// commands go to the real command layer through the harness's WebSocket,
+// which brings its events back too; the shell's own operations (window,
+// shortcuts, chooser, opener, store) are recorded in window.__shell so that
+// tests can read and drive them.
 (() => {
   const config = window.__SHELL_CONFIG__ ?? {};
   const shell = {
@@ -10,6 +11,7 @@
     shortcuts: {},
     store: { ...(config.store ?? { mainHotkey: "CmdOrCtrl+Shift+Space" }) },
     headings: [],
+    invokes: [],
   };
   window.__shell = shell;
   const record = (op, ...args) => shell.calls.push({ op, args, at: performance.now() });
@@ -20,22 +22,30 @@
   shell.emit = emit;
   shell.fireShortcut = (accelerator) => shell.shortcuts[accelerator]?.();
 
-  const events = new EventSource("/__harness/events");
-  const eventsOpen = new Promise((resolve) => events.addEventListener("open", resolve, { once: true }));
-  events.onmessage = (message) => {
-    const { event, payload } = JSON.parse(message.data);
-    emit(event, payload);
+  const socket = new WebSocket(`ws://${location.host}/__harness`);
+  const socketOpen = new Promise((resolve) => socket.addEventListener("open", resolve, { once: true }));
+  const answers = new Map();
+  let nextId = 0;
+  socket.onmessage = (message) => {
+    const data = JSON.parse(message.data);
+    if ("event" in data) return emit(data.event, data.payload);
+    answers.get(data.id)(data);
+    answers.delete(data.id);
   };
 
   window.__KORVANE__ = {
     async invoke(cmd, args) {
       record("invoke", cmd, args);
-      await eventsOpen;
-      const response = await fetch("/__harness/invoke", {
-        method: "POST",
-        body: JSON.stringify({ cmd, args }),
+      const timing = { cmd, args, start: performance.now() };
+      await socketOpen;
+      const id = nextId++;
+      const answer = await new Promise((resolve) => {
+        answers.set(id, resolve);
+        socket.send(JSON.stringify({ id, cmd, args }));
       });
-      const answer = await response.json();
+      timing.end = performance.now();
+      timing.reply = answer.ok;
+      shell.invokes.push(timing);
       if ("err" in answer) throw answer.err;
       return answer.ok;
     },

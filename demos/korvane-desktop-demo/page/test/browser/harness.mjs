@@ -1,11 +1,12 @@
-// A loopback stand-in for the window shell: serves the page's assets and
-// carries the page's invocations to the native command tool, whose events it
-// streams back. Listens on 127.0.0.1 only.
+// A stand-in for the window shell: serves the page's assets on 127.0.0.1 and
+// carries the page's invocations, over a WebSocket at /__harness, to the
+// native command tool, whose events go back the same way.
 import { spawn } from "node:child_process";
 import { readFile } from "node:fs/promises";
 import http from "node:http";
 import path from "node:path";
 import readline from "node:readline";
+import { acceptWebSocket } from "./websocket.mjs";
 
 const CONTENT_TYPES = {
   ".html": "text/html; charset=utf-8",
@@ -52,9 +53,8 @@ export async function startHarness({ invokeTool, assets, env = {} }) {
   const toolOutput = [];
   tool.stderr.on("data", (chunk) => toolOutput.push(chunk.toString()));
   const pending = [];
-  const eventStreams = new Set();
-  const bufferedEvents = [];
   const invocations = [];
+  const sockets = new Set();
   const lines = readline.createInterface({ input: tool.stdout });
   lines.on("line", (line) => {
     let message;
@@ -65,59 +65,61 @@ export async function startHarness({ invokeTool, assets, env = {} }) {
       return;
     }
     if ("event" in message) {
-      const data = `data: ${JSON.stringify(message)}\n\n`;
-      if (eventStreams.size === 0) bufferedEvents.push(data);
-      for (const stream of eventStreams) stream.write(data);
+      for (const send of sockets) send(line);
       return;
     }
-    const waiting = pending.shift();
-    if (!waiting) throw new Error(`unexpected answer from ${invokeTool}: ${line}`);
-    waiting.writeHead(200, { "content-type": "application/json" });
-    waiting.end(JSON.stringify(message));
+    const settle = pending.shift();
+    if (!settle) throw new Error(`unexpected answer from ${invokeTool}: ${line}`);
+    settle(message);
+  });
+  tool.on("exit", (code, signal) => {
+    for (const settle of pending.splice(0)) settle({ err: `${invokeTool} exited (${code ?? signal})` });
   });
 
   const server = http.createServer(async (request, response) => {
-    const url = new URL(request.url, "http://127.0.0.1");
-    if (request.method === "POST" && url.pathname === "/__harness/invoke") {
-      let body = "";
-      for await (const chunk of request) body += chunk;
-      const call = JSON.parse(body);
-      invocations.push({ ...call, at: Date.now() });
-      pending.push(response);
-      tool.stdin.write(JSON.stringify({ cmd: call.cmd, args: call.args }) + "\n");
-      return;
-    }
-    if (url.pathname === "/__harness/events") {
-      response.writeHead(200, { "content-type": "text/event-stream", "cache-control": "no-store" });
-      response.write(": open\n\n");
-      eventStreams.add(response);
-      for (const data of bufferedEvents.splice(0)) response.write(data);
-      request.on("close", () => eventStreams.delete(response));
-      return;
-    }
     try {
       const body = await assets(request.url);
-      const type = CONTENT_TYPES[path.extname(url.pathname)] ?? CONTENT_TYPES[".html"];
-      response.writeHead(200, { "content-type": type, "cache-control": "no-store" });
+      const type = CONTENT_TYPES[path.extname(new URL(request.url, "http://127.0.0.1").pathname)];
+      response.writeHead(200, {
+        "content-type": type ?? CONTENT_TYPES[".html"],
+        "cache-control": "no-store",
+      });
       response.end(body);
     } catch (error) {
       response.writeHead(500);
       response.end(String(error));
     }
   });
+  // The page sends {"id","cmd","args"} and gets {"id","ok"} or {"id","err"}.
+  server.on("upgrade", (request, socket) => {
+    if (request.url !== "/__harness") return socket.destroy();
+    const send = acceptWebSocket(request, socket, async (text) => {
+      const { id, cmd, args } = JSON.parse(text);
+      send(JSON.stringify({ id, ...(await invoke(cmd, args)) }));
+    });
+    sockets.add(send);
+    socket.on("close", () => sockets.delete(send));
+  });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const { port } = server.address();
+
+  function invoke(cmd, args) {
+    invocations.push({ cmd, args, at: Date.now() });
+    return new Promise((resolve) => {
+      pending.push(resolve);
+      tool.stdin.write(JSON.stringify({ cmd, args }) + "\n");
+    });
+  }
 
   return {
     url: `http://127.0.0.1:${port}/`,
     invocations,
     toolOutput: () => toolOutput.join(""),
     async close() {
-      for (const stream of eventStreams) stream.end();
-      server.closeAllConnections?.();
+      server.closeAllConnections();
       await new Promise((resolve) => server.close(resolve));
       tool.stdin.end();
-      if (tool.exitCode === null) {
+      if (tool.exitCode === null && tool.signalCode === null) {
         const exited = new Promise((resolve) => tool.once("exit", resolve));
         const timer = setTimeout(() => tool.kill(), 5000);
         await exited;

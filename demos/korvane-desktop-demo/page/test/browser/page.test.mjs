@@ -55,7 +55,7 @@ after(async () => {
 
 async function session(config) {
   const harness = await startHarness({ invokeTool, assets, env: { XDG_CONFIG_HOME: configHome } });
-  const browser = await openPage(harness.url, config);
+  const browser = await openPage(harness, config);
   return {
     harness,
     ...browser,
