@@ -20,12 +20,30 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCES = os.path.join(os.path.dirname(HERE), "src")
 SKIP = 77
 
-# (generator, checked-in output under src/, data files it reads)
+# (generator, checked-in outputs under src/ (the first is its --output), data files it reads)
 GENERATED = [
-    ("gen_fold_table.py", "fuzzy/fold_table.cpp", [ucd.UNICODE_DATA, ucd.DERIVED_AGE]),
-    ("gen_case_data.py", "fuzzy/case_table.cpp",
+    ("gen_fold_table.py", ["fuzzy/fold_table.cpp"], [ucd.UNICODE_DATA, ucd.DERIVED_AGE]),
+    ("gen_case_data.py", ["fuzzy/case_table.cpp"],
      [ucd.DERIVED_CORE_PROPERTIES, ucd.DERIVED_AGE]),
+    ("gen_pinyin.py", ["pinyin/pinyin_table.cpp", "pinyin/pinyin_table.hpp"],
+     [ucd.UNIHAN_READINGS]),
 ]
+
+
+def same_text(checked_in, fresh):
+    """Whether the two files are equal; prints the start of a diff if not."""
+    with open(fresh, encoding="utf-8") as f:
+        new = f.readlines()
+    with open(checked_in, encoding="utf-8") as f:
+        old = f.readlines()
+    name = os.path.relpath(checked_in, os.path.dirname(SOURCES))
+    if new == old:
+        print(f"{name}: up to date")
+        return True
+    print(f"{name}: differs from a fresh run of its generator:")
+    diff = difflib.unified_diff(old, new, name, fresh)
+    sys.stdout.writelines(line for _, line in zip(range(40), diff))
+    return False
 
 
 def main():
@@ -42,23 +60,17 @@ def main():
         return SKIP
 
     failed = False
-    for script, output, _ in GENERATED:
-        fresh = os.path.join(args.out_dir, output)
-        if os.path.exists(fresh):
-            os.remove(fresh)
+    for script, outputs, _ in GENERATED:
+        fresh = [os.path.join(args.out_dir, output) for output in outputs]
+        for path in fresh:
+            if os.path.exists(path):
+                os.remove(path)
         subprocess.run([sys.executable, os.path.join(HERE, script), "--ucd-dir", args.ucd_dir,
-                        "--output", fresh], check=True)
-        with open(fresh, encoding="utf-8") as f:
-            new = f.readlines()
-        with open(os.path.join(SOURCES, output), encoding="utf-8") as f:
-            old = f.readlines()
-        if new == old:
-            print(f"{output}: up to date")
-            continue
-        failed = True
-        print(f"{output}: differs from a fresh run of tools/{script}; regenerate it:")
-        diff = difflib.unified_diff(old, new, f"src/{output}", fresh)
-        sys.stdout.writelines(line for _, line in zip(range(40), diff))
+                        "--output", fresh[0]], check=True)
+        for output, path in zip(outputs, fresh):
+            if not same_text(os.path.join(SOURCES, output), path):
+                failed = True
+                print(f"  (regenerate it with tools/{script})")
     return 1 if failed else 0
 
 

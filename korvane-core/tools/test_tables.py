@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Checks facts about the generated tables that need the source data to see:
-what kind of change each folded entry is.
+"""Checks what the generators do that the generated tables alone do not show:
+what kind of change each folded entry is, and how a Unihan reading is
+written as a toneless syllable.
 
 Exits 77 (a skip for CTest) when the Unicode data files are not installed.
 """
@@ -10,6 +11,7 @@ import sys
 import unittest
 
 import gen_fold_table
+import gen_pinyin
 import ucd
 
 SKIP = 77
@@ -50,6 +52,19 @@ class FoldKinds(unittest.TestCase):
                  if folded == cp and cp in self.data.lowercase]
         self.assertEqual(later, [0x2C2F, 0xA7BA, 0xA7BC, 0xA7BE, 0xA7C0, 0xA7C2, 0xA7C4, 0xA7C5,
                                  0xA7C6, 0xA7C7, 0xA7C9, 0xA7D0, 0xA7D6, 0xA7D8, 0xA7F5])
+
+
+class TonelessSyllables(unittest.TestCase):
+    def test_written_forms(self):
+        cases = {
+            "zhǎng": "zhang", "Chē": "che", "le": "le",
+            "lǜ": "lv", "nǚ": "nv", "lüè": "lüe", "nüè": "nüe",  # ü as v, except before e
+            "jú": "ju", "xué": "xue", "yuán": "yuan",
+            "ń": "ń", "ň": "ń", "ǹ": "ń",  # syllabic n keeps a mark
+            "ḿ": None, "m̀": None, "ńg": None, "hm": None, "hng": None, "ê̄": None,
+            "dèn": None,  # not one of the written syllables
+        }
+        self.assertEqual({r: gen_pinyin.toneless(r) for r in cases}, cases)
 
 
 if __name__ == "__main__":
