@@ -4,16 +4,16 @@
 Which characters have an entry, within U+39DF..U+F9E7 (the key range):
 every character of the Table of General Standard Chinese Characters
 (kTGHZ2013), every head character of the Xiandai Hanyu Cidian (kXHC1983
-entries whose location ends in 0; those ending in 1 list a traditional form
-in brackets), and the characters of pinyin_overrides.txt, less the ones it
-marks as having none.
+entries whose location ends in 0; other final digits mark a traditional or
+variant form given in brackets), and the characters of
+pinyin_overrides.txt, less the ones it marks as having none.
 
-A character's readings, in stored order: its kMandarin reading (the most
-common one) first, then those of the most modern dictionary that lists it:
-kTGHZ2013, else kXHC1983, else kHanyuPinyin. Each is made toneless and lower
-case; ü is written v in "lv" and "nv", kept in "lüe" and "nüe", and u after
-j, q, x and y; the syllabic n of 嗯 is written "ń". A reading outside the
-syllable list (m, n, ng, hm, hng, ê, den, ...) is dropped, and so is a
+A character's readings, in stored order: its kMandarin readings (the
+mainland one, the most common, first), then those of the most modern
+dictionary that lists it: kTGHZ2013, else kXHC1983, else kHanyuPinyin.
+Each is made toneless and lower case; ü is written v in "lv" and "nv", kept
+in "lüe" and "nüe", and u after j, q, x and y; the syllabic n of 嗯 is
+written "ń". A reading outside the syllable list (m, n, ng, hm, hng, ê, den, ...) is dropped, and so is a
 repeated one. pinyin_overrides.txt replaces the readings of the characters
 it lists.
 
