@@ -72,7 +72,8 @@ def render(upper, lower):
             "assigned after 14.0 are neither, and U+10FC, U+A7F2, U+A7F3, U+A7F4 and",
             "U+AB69 (Lowercase only since 15.0) are not lower-case.",
         ])]
-    out.append('#include "fuzzy/case_table.hpp"\n\nnamespace korvane::case_table {\n\n// clang-format off\n')
+    out.append('#include "fuzzy/case_table.hpp"\n\n')
+    out.append("namespace korvane::case_table {\n\n// clang-format off\n")
     out.append(f"const std::uint64_t BLOCKS[{len(pool)}][BLOCK_WORDS] = {{\n")
     for block in pool:
         out.append("    {" + ", ".join(f"0x{w:016X}" for w in block) + "},\n")

@@ -13,9 +13,9 @@ mainland one, the most common, first), then those of the most modern
 dictionary that lists it: kTGHZ2013, else kXHC1983, else kHanyuPinyin.
 Each is made toneless and lower case; ü is written v in "lv" and "nv", kept
 in "lüe" and "nüe", and u after j, q, x and y; the syllabic n of 嗯 is
-written "ń". A reading outside the syllable list (m, n, ng, hm, hng, ê, den, ...) is dropped, and so is a
-repeated one. pinyin_overrides.txt replaces the readings of the characters
-it lists.
+written "ń". A reading outside the syllable list (m, n, ng, hm, hng, ê,
+den, ...) is dropped, and so is a repeated one. pinyin_overrides.txt
+replaces the readings of the characters it lists.
 
 The generator stops with an error if a result breaks a property the lookup
 relies on: keys in the key range with U+39DF lowest and U+F9E7 highest,
@@ -178,7 +178,8 @@ def render(readings):
     string_count = sum(map(len, readings.values()))
 
     sizes = ["The sizes of the pinyin tables of pinyin_table.cpp."]
-    hpp = [ucd.generated_header("gen_pinyin.py", inputs, sizes, [OVERRIDES]), "#pragma once\n\n#include <cstddef>\n\nnamespace korvane {\n\n"]
+    hpp = [ucd.generated_header("gen_pinyin.py", inputs, sizes, [OVERRIDES]),
+           "#pragma once\n\n#include <cstddef>\n\nnamespace korvane {\n\n"]
     hpp.append(f"inline constexpr std::size_t PINYIN_SYLLABLE_COUNT = {string_count};\n")
     hpp.append(f"inline constexpr std::size_t PINYIN_KEY_COUNT = {len(readings)};\n")
     hpp.append("\n}  // namespace korvane\n")
