@@ -1,10 +1,110 @@
 #include "fuzzy/fuzzy_match.hpp"
 
+#include <algorithm>
+#include <ostream>
 #include <utility>
 
 #include "fatal.hpp"
+#include "fuzzy/case_data.hpp"
+#include "fuzzy/fold.hpp"
+#include "pinyin/pinyin.hpp"
+#include "text/utf8.hpp"
 
 namespace korvane {
+
+namespace {
+
+// The code points that can have pinyin readings.
+constexpr char32_t PINYIN_FIRST = 0x39DF;
+constexpr char32_t PINYIN_LAST = 0xF9E7;
+
+// Weight and run gain of a pinyin match of the first `n` letters of a
+// reading; `second` is the second letter.
+CharMatch pinyin_match(std::uint64_t start, std::uint64_t n, bool complete, char32_t second) {
+  const double whole = static_cast<double>(n * (n + 1));
+  if (complete) return {start, start + n, whole, RUN_GAIN * static_cast<double>(n)};
+  if (n == 1) return {start, start + 1, 2.0, 5.0};
+  // The initials zh, ch and sh are typed as one sound.
+  if (n == 2 && second == U'h') return {start, start + 2, 6.0, 10.0};
+  return {start, start + n, whole * PINYIN_PREFIX_FACTOR, 0.0};
+}
+
+// Writes the matches of `ch` into `out`, which holds `char_count` + 1 empty
+// slots, and returns the highest slot written (0 for none). The matcher uses
+// that slot to bound its pass over the cells.
+std::uint64_t fill_char_matches(char32_t ch, const Query& query, std::uint64_t max_reached,
+                                CharMatchList& out) {
+  const std::uint64_t n = query.char_count;
+  // min(max_reached + 1, n) without wrapping at 2^64 - 1.
+  const std::uint64_t bound = max_reached >= n ? n : max_reached + 1;
+  std::uint64_t highest = 0;
+  const char32_t folded = fold_char(ch);
+  for (std::uint64_t p = 0; p < bound; ++p) {
+    if (query.folded_chars[p] != folded) continue;
+    out[p + 1] = CharMatch{p, p + 1, WEIGHT_TABLE[query.chars[p] == ch ? 1 : 0], RUN_GAIN};
+    highest = p + 1;
+  }
+  if (ch < PINYIN_FIRST || ch > PINYIN_LAST || bound == 0) return highest;
+  const auto readings = pinyin_readings(ch);
+  if (!readings) return highest;
+  for (std::string_view reading : *readings) {
+    for (std::uint64_t s = 0; s < bound; ++s) {
+      std::size_t byte = 0;
+      char32_t second = 0;
+      // Reading letters are compared with the query as typed, not folded.
+      for (std::uint64_t i = 0; byte < reading.size() && s + i < n; ++i) {
+        const char32_t letter = next_char(reading, byte);
+        if (letter != query.chars[s + i]) break;
+        if (i == 1) second = letter;
+        std::optional<CharMatch>& slot = out[s + i + 1];
+        if (!slot) {
+          slot = pinyin_match(s, i + 1, byte == reading.size(), second);
+          highest = std::max(highest, s + i + 1);
+        }
+      }
+    }
+  }
+  return highest;
+}
+
+}  // namespace
+
+Query::Query(std::string_view text)
+    : text(text), chars(decode_utf8(text)), folded_chars(chars.size()), char_count(chars.size()) {
+  std::ranges::transform(chars, folded_chars.begin(), fold_char);
+}
+
+// Diagnostics print doubles in full: figures that differ in the last bit
+// must not look equal.
+std::ostream& operator<<(std::ostream& out, const CharMatch& m) {
+  const auto precision = out.precision(17);
+  out << '{' << m.start << ", " << m.end << ", " << m.weight << ", " << m.run_gain << '}';
+  out.precision(precision);
+  return out;
+}
+
+bool char_matches(char32_t ch, const Query& query, std::uint64_t max_reached, CharMatchList& out) {
+  out.assign(query.char_count + 1, std::nullopt);
+  return fill_char_matches(ch, query, max_reached, out) != 0;
+}
+
+CharMatchTable build_char_table(const Query& query) {
+  CharMatchTable table;
+  table.reserve(256);
+  for (char32_t ch = 0; ch < 256; ++ch) {
+    CharMatchList list;
+    const bool any = char_matches(ch, query, query.char_count, list);
+    table.push_back(CharMatchEntry{std::move(list), any});
+  }
+  return table;
+}
+
+std::ostream& operator<<(std::ostream& out, const Candidate& c) {
+  const auto precision = out.precision(17);
+  out << '{' << c.score << ", " << c.run << ", \"" << c.positions << "\"}";
+  out.precision(precision);
+  return out;
+}
 
 void MatchCell::offer(Candidate c) {
   if (count_ == 0) {
@@ -55,6 +155,148 @@ void MatchState::merge(const MatchState& source, double run_factor) {
       cells[i].offer(std::move(c));
     }
   }
+}
+
+bool is_separator(char32_t ch) {
+  return std::ranges::find(SEPARATORS, ch) != SEPARATORS.end();
+}
+
+bool is_word_start(char32_t ch, char32_t before, std::optional<char32_t> after) {
+  if (is_separator(before) || is_separator(ch)) return true;
+  return is_uppercase(ch) && ((after && is_lowercase(*after)) || !is_uppercase(before));
+}
+
+bool quick_reject(std::string_view name, const Query& query, const MatchState& parent) {
+  // The furthest any parent candidate got, clamped to the last query
+  // character: the rest of the query must turn up in this name.
+  if (query.char_count == 0) return false;
+  std::uint64_t i = std::min(parent.max_reached, query.char_count - 1);
+  std::size_t byte = 0;
+  while (byte < name.size()) {
+    const char32_t ch = next_char(name, byte);
+    if (fold_char(ch) == query.folded_chars[i]) {
+      if (++i == query.char_count) return false;
+    } else if (pinyin_readings(ch)) {
+      return false;  // could match through a reading
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// The characters of a name with one character of lookahead beyond the next,
+// which the word-start test needs.
+class CharWindow {
+ public:
+  explicit CharWindow(std::string_view text) : text_(text) {
+    current_ = read();
+    next_ = read();
+    after_ = read();
+  }
+  bool done() const { return !current_; }
+  char32_t current() const { return *current_; }
+  const std::optional<char32_t>& next() const { return next_; }
+  const std::optional<char32_t>& after_next() const { return after_; }
+  void advance() {
+    current_ = next_;
+    next_ = after_;
+    after_ = read();
+  }
+
+ private:
+  std::optional<char32_t> read() {
+    if (byte_ >= text_.size()) return std::nullopt;
+    return next_char(text_, byte_);
+  }
+
+  std::string_view text_;
+  std::size_t byte_ = 0;
+  std::optional<char32_t> current_, next_, after_;
+};
+
+// Extends every candidate of the source cell of `m` by the character at
+// position `p` and offers the results to the cell `m.end`.
+void extend(MatchState& state, const CharMatch& m, std::uint64_t p, double bonus) {
+  MatchCell& target = state.cells[m.end];
+  for (const Candidate& c : state.cells[m.start].candidates()) {
+    Candidate extended{0.0, c.run + m.run_gain, c.positions};
+    extended.positions.add(p);
+    state.max_reached = std::max(state.max_reached, m.end);
+    const double increment = c.run == 0.0 && bonus == 0.0 ? PLAIN_MATCH_SCORE : m.weight + bonus;
+    extended.score = (static_cast<double>(m.end - m.start) * c.run + c.score) + increment;
+    target.offer(std::move(extended));
+  }
+}
+
+}  // namespace
+
+std::optional<MatchState> match_component(std::string_view name, const Query& query,
+                                          const MatchState& parent, bool is_file,
+                                          const CharMatchTable& table) {
+  if (is_file && (name.empty() || quick_reject(name, query, parent))) return std::nullopt;
+
+  MatchState state = parent;
+  const double run_factor =
+      name.empty() || name.front() == '/' || name.front() == '\\' ? PATH_RUN_CARRY : 0.0;
+  const std::uint64_t last_cell = state.query_len;
+  // Lists for characters from U+0100 on. One buffer serves every such
+  // character of the name; only the slots a character wrote are reset.
+  CharMatchList scratch;
+  std::uint64_t index = 0;
+  bool word_start = true;
+  bool prev_unlisted = false;
+
+  for (CharWindow window(name); !window.done(); window.advance(), ++index) {
+    const char32_t ch = window.current();
+    const std::uint64_t p = ++state.pos;  // wraps from 2^64 - 1 to position 0
+    const double decay = is_separator(ch) ? SEPARATOR_RUN_DECAY : 0.0;
+
+    // Cells above max_reached are empty, so decays cannot change them, and
+    // a match can only start from a cell at or below it. `top` is the
+    // highest cell this character can touch.
+    const CharMatchList* list = nullptr;
+    std::uint64_t top = std::min(state.max_reached, last_cell);
+    if (ch < 256) {
+      if (table[ch].any) {
+        list = &table[ch].matches;
+        // One-character matches only: the highest reaches one cell further.
+        top = state.max_reached >= last_cell ? last_cell : state.max_reached + 1;
+      }
+    } else {
+      if (scratch.empty()) scratch.assign(query.char_count + 1, std::nullopt);
+      const std::uint64_t highest = fill_char_matches(ch, query, state.max_reached, scratch);
+      if (highest != 0) {
+        list = &scratch;
+        top = std::min(std::max(top, highest), last_cell);
+      }
+    }
+
+    if (!list) {
+      // Only the first of several unlisted characters in a row decays.
+      if (!prev_unlisted) {
+        for (std::uint64_t k = 0; k <= top; ++k) state.cells[k].decay(decay);
+        prev_unlisted = true;
+      }
+    } else {
+      const double bonus = index == 0 ? FIRST_CHAR_BONUS : word_start ? WORD_START_BONUS : 0.0;
+      // Downwards: a source cell lies below its target, so it is read before
+      // this character decays it, and no candidate made for this character
+      // is extended by it again.
+      for (std::uint64_t k = top + 1; k-- > 0;) {
+        state.cells[k].decay(decay);
+        if (const std::optional<CharMatch>& m = (*list)[k]) extend(state, *m, p, bonus);
+      }
+      prev_unlisted = false;
+      if (list == &scratch) std::fill_n(scratch.begin(), top + 1, std::nullopt);
+    }
+
+    if (window.next()) word_start = is_word_start(*window.next(), ch, window.after_next());
+  }
+
+  state.merge(parent, run_factor);
+  for (MatchCell& cell : state.cells) cell.add_to_scores(COMPONENT_PENALTY);
+  return state;
 }
 
 }  // namespace korvane

@@ -3,17 +3,87 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iosfwd>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzzy/position_bitmap.hpp"
 
 namespace korvane {
 
-// The matcher scores a query against a full path by dynamic programming over
-// the path's characters, one path component at a time. Its state after a
-// prefix of the path keeps, for every number k of query characters matched so
-// far, the best one or two partial matches that matched exactly the first k.
+// The fuzzy matcher scores a query against a full path by dynamic programming
+// over the path's characters, one path component (a name, or the separator
+// step between a folder and its children) at a time. Its state after a prefix
+// of the path keeps, for every number k of query characters matched so far,
+// the best one or two partial matches that matched exactly the first k.
+//
+// Query characters matched one after another build up a run that earns more
+// on each further match; a match on the first character of a component or on
+// the start of a word earns a bonus; every component costs every partial
+// match a fixed penalty, so matches spread over fewer names win. Characters
+// compare by their folds (case and accents dropped), and a Han character also
+// matches the letters of its pinyin readings, whole or by a prefix.
+
+// A query prepared once per search. Nothing is trimmed or split: a blank is
+// an ordinary query character.
+struct Query {
+  std::string text;
+  std::vector<char32_t> chars;
+  std::vector<char32_t> folded_chars;  // fold_char of each of `chars`
+  std::uint64_t char_count;
+
+  explicit Query(std::string_view text);
+};
+
+// Weight of a one-character match, indexed by whether the query character and
+// the text character are identical before folding: an exact match earns more
+// than one that needed folding.
+inline constexpr std::array<double, 2> WEIGHT_TABLE{1.0, 2.0};
+// Run gain of a one-character match; a whole pinyin reading of n letters
+// gains n times as much, as if its letters had matched one by one.
+inline constexpr double RUN_GAIN = 5.0;
+// A pinyin prefix that is neither an initial nor zh/ch/sh is a weak hint:
+// it earns this fraction of a whole reading's weight and no run.
+inline constexpr double PINYIN_PREFIX_FACTOR = 0.4;
+
+// One way in which a text character extends the partial matches that have
+// matched exactly `start` query characters, to `end` matched characters.
+struct CharMatch {
+  std::uint64_t start;
+  std::uint64_t end;  // > start; a pinyin match consumes one query character per letter
+  double weight;
+  double run_gain;
+
+  friend bool operator==(const CharMatch&, const CharMatch&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const CharMatch& m);
+
+// `char_count` + 1 slots; slot k holds the match whose `end` is k. Slot 0 is
+// always empty.
+using CharMatchList = std::vector<std::optional<CharMatch>>;
+
+struct CharMatchEntry {
+  CharMatchList matches;
+  bool any;  // whether any slot of `matches` holds a match
+};
+
+// Entry i holds the matches of the character U+0000 + i, for i below 256,
+// computed with every query position allowed as a start.
+using CharMatchTable = std::vector<CharMatchEntry>;
+
+// Refills `out` with the ways in which text character `ch` extends partial
+// matches, allowing starts up to `max_reached` (no partial match can have
+// matched more), and tells whether there is any. Single-character matches
+// come first and are never replaced; among pinyin matches the first written
+// keeps its slot (earlier readings, then smaller starts).
+bool char_matches(char32_t ch, const Query& query, std::uint64_t max_reached, CharMatchList& out);
+
+// The 256-entry table for `query`.
+CharMatchTable build_char_table(const Query& query);
 
 // A partial match. `run` is the adjacency streak: it grows with every
 // extension, is halved or reset by characters between matches and scaled when
@@ -25,6 +95,8 @@ struct Candidate {
 
   friend bool operator==(const Candidate&, const Candidate&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const Candidate& c);
 
 // At most two candidates, stored inline so that offers and decays never
 // allocate. Slot 0 holds the best score. Slot 1, when filled, holds a
@@ -80,5 +152,49 @@ struct MatchState {
 
   friend bool operator==(const MatchState&, const MatchState&) = default;
 };
+
+// Bonus of a match on the first character of a component.
+inline constexpr double FIRST_CHAR_BONUS = 8.0;
+// Bonus of a match on a later character that starts a word.
+inline constexpr double WORD_START_BONUS = 3.0;
+// A match that neither continues a run nor earns a bonus is a stray letter
+// somewhere in a name: it counts for almost nothing, in place of its weight.
+inline constexpr double PLAIN_MATCH_SCORE = 0.1;
+// A word separator halves the runs instead of ending them.
+inline constexpr double SEPARATOR_RUN_DECAY = 0.5;
+// A component that is empty or starts with a path separator carries a fifth
+// of each streak across it; every other component carries none back.
+inline constexpr double PATH_RUN_CARRY = 0.2;
+// Added to every score at the end of every component.
+inline constexpr double COMPONENT_PENALTY = -4.0;
+
+// The characters that separate words. "/" and "\" are not among them.
+inline constexpr std::array<char32_t, 10> SEPARATORS{
+    U' ', U'(', U')', U'-', U'.', U'_', U'\u3010', U'\u3011', U'\uFF08', U'\uFF09'};
+
+bool is_separator(char32_t ch);
+
+// Whether `ch`, preceded by `before` and followed by `after`, starts a word:
+// after a separator, at a separator, or at an upper-case letter that begins a
+// capitalised word ("Bar" in "fooBar", "File" in "XMLFile"). Characters are
+// tested as they stand, with the case data of Unicode 14.0.
+bool is_word_start(char32_t ch, char32_t before, std::optional<char32_t> after);
+
+// The cheap pre-check of a file name: true when the name cannot take the
+// parent's furthest partial match to the end of the query. It passes names
+// that hold the remaining folded query characters in order, and names with a
+// Han character that has pinyin readings and could match through them.
+bool quick_reject(std::string_view name, const Query& query, const MatchState& parent);
+
+// Extends `parent` by the path component `name` (an entry's name, or the
+// one-character separator step), scoring every way the name's characters
+// continue the partial matches. Absent only for a file (`is_file`) whose name
+// is empty or fails `quick_reject`, which costs no copy of the parent. The
+// parent must be built for `query`, the query must hold at least one
+// character, and `table` must be `build_char_table(query)`. Reads its inputs
+// only, so threads may share them.
+std::optional<MatchState> match_component(std::string_view name, const Query& query,
+                                          const MatchState& parent, bool is_file,
+                                          const CharMatchTable& table);
 
 }  // namespace korvane
