@@ -52,7 +52,7 @@ const NameSet& name_set(int kind) {
                    "Stra\u00DFe", "M\u00FCnchen", "ni\u00F1o", "fa\u00E7ade", "d\u00E9j\u00E0",
                    "photo", "notes"},
                   {"_", "-", ".", " "}, 1000),
-       {"c", "caf", "cafe_res", "cafe_resume_ete_nai"}},
+       {"c", "caf", "cafe_res", "cafe_resume_ete_naiv"}},
       {make_names({"\u5317\u4EAC", "\u5927\u5B66", "\u62A5\u544A", "\u957F\u57CE", "\u7167\u7247",
                    "\u6587\u6863", "\u603B\u7ED3", "\u8BA1\u5212", "2023", "\u6700\u7EC8\u7248"},
                   {"_", "-", ".", ""}, 1000),

@@ -14,6 +14,11 @@ namespace {
 
 constexpr std::uint64_t BEFORE_FIRST = std::numeric_limits<std::uint64_t>::max();
 
+// The weight of a one-character match: WEIGHT_TABLE[1] when identical,
+// WEIGHT_TABLE[0] when equal after folding.
+constexpr double SAME = WEIGHT_TABLE[1];
+constexpr double FOLDED = WEIGHT_TABLE[0];
+
 // The filled slots of a list, as (slot, match) pairs.
 using Slots = std::vector<std::pair<std::uint64_t, CharMatch>>;
 
@@ -119,6 +124,9 @@ TEST(CharMatches, SlotsForOneCharacter) {
        1,
        {{2, {1, 2, 2.0, 5.0}}, {3, {1, 3, prefix_weight(2), 0.0}}, {4, {1, 4, 12.0, 15.0}}}},
       {"no start beyond the query", "b", U'\u5317', BEFORE_FIRST, {{1, {0, 1, 2.0, 5.0}}}},
+      // From U+0100 on the bound applies too (Ā folds to a).
+      {"beyond the bound from U+0100 on", "ba", U'\u0100', 0, {}},
+      {"within the bound from U+0100 on", "ba", U'\u0100', 1, {{2, {1, 2, FOLDED, RUN_GAIN}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -196,11 +204,6 @@ std::vector<Candidate> full_matches(std::string_view query, std::string_view nam
   const auto candidates = state->cells.back().candidates();
   return {candidates.begin(), candidates.end()};
 }
-
-// The weight of a one-character match: WEIGHT_TABLE[1] when identical,
-// WEIGHT_TABLE[0] when equal after folding.
-constexpr double SAME = WEIGHT_TABLE[1];
-constexpr double FOLDED = WEIGHT_TABLE[0];
 
 TEST(MatchComponent, ScoresOneComponent) {
   struct Case {

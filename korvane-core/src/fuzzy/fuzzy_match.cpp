@@ -157,7 +157,22 @@ void MatchState::merge(const MatchState& source, double run_factor) {
   }
 }
 
+namespace {
+
+// SEPARATORS below U+0080 as a bit set, since nearly every character tested is
+// ASCII.
+constexpr std::array<std::uint64_t, 2> ASCII_SEPARATOR_BITS = [] {
+  std::array<std::uint64_t, 2> bits{};
+  for (char32_t ch : SEPARATORS) {
+    if (ch < 0x80) bits[ch / 64] |= std::uint64_t{1} << (ch % 64);
+  }
+  return bits;
+}();
+
+}  // namespace
+
 bool is_separator(char32_t ch) {
+  if (ch < 0x80) return (ASCII_SEPARATOR_BITS[ch / 64] >> (ch % 64) & 1) != 0;
   return std::ranges::find(SEPARATORS, ch) != SEPARATORS.end();
 }
 
@@ -185,23 +200,22 @@ bool quick_reject(std::string_view name, const Query& query, const MatchState& p
 
 namespace {
 
-// The characters of a name with one character of lookahead beyond the next,
-// which the word-start test needs.
+// The characters of a name with the one before and the one after, which the
+// word-start test needs.
 class CharWindow {
  public:
   explicit CharWindow(std::string_view text) : text_(text) {
     current_ = read();
     next_ = read();
-    after_ = read();
   }
   bool done() const { return !current_; }
   char32_t current() const { return *current_; }
+  char32_t previous() const { return previous_; }  // only after the first character
   const std::optional<char32_t>& next() const { return next_; }
-  const std::optional<char32_t>& after_next() const { return after_; }
   void advance() {
+    previous_ = *current_;
     current_ = next_;
-    next_ = after_;
-    after_ = read();
+    next_ = read();
   }
 
  private:
@@ -212,7 +226,8 @@ class CharWindow {
 
   std::string_view text_;
   std::size_t byte_ = 0;
-  std::optional<char32_t> current_, next_, after_;
+  char32_t previous_ = 0;
+  std::optional<char32_t> current_, next_;
 };
 
 // Extends every candidate of the source cell of `m` by the character at
@@ -244,7 +259,6 @@ std::optional<MatchState> match_component(std::string_view name, const Query& qu
   // character of the name; only the slots a character wrote are reset.
   CharMatchList scratch;
   std::uint64_t index = 0;
-  bool word_start = true;
   bool prev_unlisted = false;
 
   for (CharWindow window(name); !window.done(); window.advance(), ++index) {
@@ -279,7 +293,11 @@ std::optional<MatchState> match_component(std::string_view name, const Query& qu
         prev_unlisted = true;
       }
     } else {
-      const double bonus = index == 0 ? FIRST_CHAR_BONUS : word_start ? WORD_START_BONUS : 0.0;
+      // Whether a later character starts a word is asked only where it can
+      // earn the bonus.
+      const double bonus = index == 0                                            ? FIRST_CHAR_BONUS
+                           : is_word_start(ch, window.previous(), window.next()) ? WORD_START_BONUS
+                                                                                 : 0.0;
       // Downwards: a source cell lies below its target, so it is read before
       // this character decays it, and no candidate made for this character
       // is extended by it again.
@@ -290,8 +308,6 @@ std::optional<MatchState> match_component(std::string_view name, const Query& qu
       prev_unlisted = false;
       if (list == &scratch) std::fill_n(scratch.begin(), top + 1, std::nullopt);
     }
-
-    if (window.next()) word_start = is_word_start(*window.next(), ch, window.after_next());
   }
 
   state.merge(parent, run_factor);
