@@ -14,10 +14,6 @@ namespace korvane {
 
 namespace {
 
-// The code points that can have pinyin readings.
-constexpr char32_t PINYIN_FIRST = 0x39DF;
-constexpr char32_t PINYIN_LAST = 0xF9E7;
-
 // Weight and run gain of a pinyin match of the first `n` letters of a
 // reading; `second` is the second letter.
 CharMatch pinyin_match(std::uint64_t start, std::uint64_t n, bool complete, char32_t second) {
@@ -44,7 +40,7 @@ std::uint64_t fill_char_matches(char32_t ch, const Query& query, std::uint64_t m
     out[p + 1] = CharMatch{p, p + 1, WEIGHT_TABLE[query.chars[p] == ch ? 1 : 0], RUN_GAIN};
     highest = p + 1;
   }
-  if (ch < PINYIN_FIRST || ch > PINYIN_LAST || bound == 0) return highest;
+  if (ch < PINYIN_FIRST_KEY || ch > PINYIN_LAST_KEY || bound == 0) return highest;
   const auto readings = pinyin_readings(ch);
   if (!readings) return highest;
   for (std::string_view reading : *readings) {
