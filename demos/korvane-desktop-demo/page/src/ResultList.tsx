@@ -94,9 +94,12 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
 
   // Key repeats can arrive faster than renders, so the handlers read the
   // selection and the rows from refs, not from the last render.
-  const select = (index: number) => {
+  const setSelectedIndex = (index: number) => {
     selected.current = index;
     setSelectedIndexState(index);
+  };
+  const select = (index: number) => {
+    setSelectedIndex(index);
     grid.current?.current?.scrollToIndex(index);
   };
 
@@ -132,10 +135,7 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
       selected={rows[selectedIndex]?.path.text ?? null}
       activeIndex={selectedIndex}
       onActiveIndexChange={(index: number) => {
-        if (index >= 0) {
-          selected.current = index;
-          setSelectedIndexState(index);
-        }
+        if (index >= 0) setSelectedIndex(index);
       }}
       // The page's own arrow keys move the selection; the grid's navigation
       // would move it a second time while the grid has the focus.
