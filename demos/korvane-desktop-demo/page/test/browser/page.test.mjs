@@ -66,8 +66,9 @@ async function session(config) {
   };
 }
 
-test("a cancelled chooser leaves the loading screen up and sends nothing more", async () => {
-  const s = await session({ chooserAnswer: null });
+test("a refused hotkey and a cancelled chooser leave the loading screen up, sending nothing more", async () => {
+  // The hotkey's failure is only written to the console; start-up goes on.
+  const s = await session({ chooserAnswer: null, refuseShortcuts: ["CmdOrCtrl+Shift+Space"] });
   try {
     await waitFor(
       () => s.console.some((line) => line.startsWith("folderToIndex: null")),
@@ -79,6 +80,7 @@ test("a cancelled chooser leaves the loading screen up and sends nothing more", 
       s.harness.invocations.map(({ cmd, args }) => ({ cmd, args })),
       [{ cmd: "load_db", args: { root: null } }],
     );
+    assert.ok(s.console.includes("cannot register CmdOrCtrl+Shift+Space"), s.console.join("\n"));
     const dialog = (await s.calls()).find((c) => c.op === "dialog");
     assert.deepEqual(dialog.args[0], {
       title: "Choose folder to index",
