@@ -330,6 +330,10 @@ TEST(MatchComponent, StreakCarriesAcrossTheSeparatorStepAtAFifth) {
   EXPECT_EQ(step.cells[1].candidates()[0],
             (Candidate{root_score + COMPONENT_PENALTY, PATH_RUN_CARRY * RUN_GAIN, positions({0})}));
   EXPECT_EQ(step.cells[0].candidates()[0].score, 2 * COMPONENT_PENALTY);
+  // A backslash carries the streak just as well; a name that merely holds
+  // one further on does not.
+  EXPECT_EQ(match_component("\\", query, root, false, table), step);
+  EXPECT_EQ(match_component("x\\", query, root, false, table)->cells[1].candidates()[0].run, 0.0);
   step.cells.back().clear();
 
   const std::optional<MatchState> file = match_component("b", query, step, true, table);
