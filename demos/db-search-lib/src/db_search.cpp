@@ -1,0 +1,165 @@
+#include "db_search.hpp"
+
+#include <fmt/core.h>
+#include <oneapi/tbb/parallel_for.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "entry_finder.hpp"
+
+namespace korvane {
+namespace {
+
+// The one-character component matched between a folder and its children, so
+// that positions keep counting the joins of FileDb::full_path.
+constexpr char SEPARATOR_STEP[] = {PATH_SEPARATOR, '\0'};
+
+// Nested parallel levels before a subtree is walked on its own thread with an
+// explicit stack. Each parallel level keeps a visit and the pool's for-each on
+// the stack; this bound keeps that well inside a worker's stack, while real
+// trees rarely nest folders this deep, so the parallelism lost below it is
+// rarely any.
+constexpr unsigned MAX_PARALLEL_DEPTH = 64;
+
+// Files visited as one piece of the pool's work: enough to outweigh handing
+// the piece to another thread, few enough that a folder of many thousand
+// files still spreads over the pool.
+constexpr std::size_t FILE_CHUNK = 256;
+
+// What every visit of one search reads.
+struct Search {
+  const FileDb& db;
+  const Query& query;
+  const CharMatchTable& table;
+  SharedVisitDbResult& accumulator;
+};
+
+// Matches the entry's name against its folder's state and offers a full
+// match. For a folder, returns the state its children start from: its own
+// state after the separator step, with the full matches dropped so that no
+// child inherits its folder's hit. For a file, returns nothing.
+std::optional<MatchState> visit_entry(const Search& search, EntryRef entry,
+                                      const MatchState& parent) {
+  const bool is_folder = entry.is_folder();
+  std::optional<MatchState> state =
+      match_component(entry.name(), search.query, parent, !is_folder, search.table);
+  if (!state) return std::nullopt;
+  const MatchCell& full = state->cells.back();
+  if (!full.empty()) {
+    const Candidate& best = full.candidates().front();
+    offer_result(search.accumulator, entry.id, best.score, best.positions);
+  }
+  if (!is_folder) return std::nullopt;
+  std::optional<MatchState> separator_state = match_component(
+      std::string_view(SEPARATOR_STEP, 1), search.query, *state, false, search.table);
+  separator_state->cells.back().clear();
+  return separator_state;
+}
+
+// The walk on one thread, in depth-first pre-order with children in ascending
+// FileId. Each open folder keeps one level on the heap, not on the stack, so
+// the depth of the tree is bounded only by memory.
+void walk_sequential(const Search& search, EntryRef start, const MatchState& parent) {
+  struct Level {
+    MatchState separator_state;
+    std::vector<FileId> children;
+    std::size_t next = 0;
+  };
+  std::vector<Level> open;
+  EntryFinder finder(search.db);
+  auto visit = [&](EntryRef entry, const MatchState& from) {
+    std::optional<MatchState> separator_state = visit_entry(search, entry, from);
+    if (separator_state) open.push_back(Level{std::move(*separator_state), entry.child_ids()});
+  };
+  visit(start, parent);
+  while (!open.empty()) {
+    Level& level = open.back();
+    if (level.next == level.children.size()) {
+      open.pop_back();
+      continue;
+    }
+    const FileId child = level.children[level.next++];
+    // `visit` grows `open` only once it is done with the level's state.
+    visit(finder.get(child), level.separator_state);
+  }
+}
+
+// The walk on the pool: one parallel loop over the children of every folder,
+// nested in its folder's loop. A file costs a single match, far less than
+// handing it to another thread, so a folder's files go to the pool in chunks
+// of FILE_CHUNK, and each subfolder on its own. Below MAX_PARALLEL_DEPTH each
+// subfolder's subtree is walked on one thread.
+void walk_parallel(const Search& search, EntryRef entry, const MatchState& parent, unsigned depth) {
+  const std::optional<MatchState> separator_state = visit_entry(search, entry, parent);
+  if (!separator_state) return;
+  std::vector<FileId> files, subfolders;
+  EntryFinder finder(search.db);
+  for (const FileId id : entry.child_ids()) {
+    (finder.get(id).is_folder() ? subfolders : files).push_back(id);
+  }
+  auto visit_files = [&](std::size_t begin, std::size_t end) {
+    EntryFinder chunk_finder(search.db);
+    for (std::size_t i = begin; i < end; ++i) {
+      visit_entry(search, chunk_finder.get(files[i]), *separator_state);
+    }
+  };
+  auto walk_subfolder = [&](FileId id) {
+    const EntryRef child = search.db.get(id);
+    if (depth + 1 < MAX_PARALLEL_DEPTH) {
+      walk_parallel(search, child, *separator_state, depth + 1);
+    } else {
+      walk_sequential(search, child, *separator_state);
+    }
+  };
+  // Few files and at most one subfolder: nothing worth sharing.
+  if (files.size() <= FILE_CHUNK && subfolders.size() <= 1) {
+    visit_files(0, files.size());
+    if (!subfolders.empty()) walk_subfolder(subfolders.front());
+    return;
+  }
+  // Work item i < file_chunks is a chunk of files, the rest one subfolder each.
+  const std::size_t file_chunks = (files.size() + FILE_CHUNK - 1) / FILE_CHUNK;
+  tbb::parallel_for(std::size_t{0}, file_chunks + subfolders.size(), [&](std::size_t i) {
+    if (i < file_chunks) {
+      visit_files(i * FILE_CHUNK, std::min(files.size(), (i + 1) * FILE_CHUNK));
+    } else {
+      walk_subfolder(subfolders[i - file_chunks]);
+    }
+  });
+}
+
+}  // namespace
+
+void visit_db(const Query& query, EntryRef entry, const MatchState& parent,
+              const CharMatchTable& table, SharedVisitDbResult& accumulator, bool parallel) {
+  const Search search{entry.db, query, table, accumulator};
+  if (parallel) {
+    walk_parallel(search, entry, parent, 0);
+  } else {
+    walk_sequential(search, entry, parent);
+  }
+}
+
+SearchOutcome search_file_db_counted(const FileDb& db, std::string_view query_text, bool parallel) {
+  const Query query(query_text);
+  const MatchState initial(query.char_count, std::numeric_limits<std::uint64_t>::max());
+  SharedVisitDbResult accumulator;
+  const CharMatchTable table = build_char_table(query);
+  visit_db(query, db.root_entry(), initial, table, accumulator, parallel);
+  SearchOutcome outcome;
+  outcome.total_trying_to_insert = read_total_trying_to_insert(accumulator);
+  fmt::print("Total trying to insert: {}\n", outcome.total_trying_to_insert);
+  outcome.results = into_sorted_results(take_results(accumulator));
+  return outcome;
+}
+
+std::vector<FuzzyFileResult> search_file_db(const FileDb& db, std::string_view query,
+                                            bool parallel) {
+  return search_file_db_counted(db, query, parallel).results;
+}
+
+}  // namespace korvane

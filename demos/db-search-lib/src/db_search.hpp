@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "db/file_db.hpp"
+#include "fuzzy/fuzzy_match.hpp"
+#include "result_heap.hpp"
+
+namespace korvane {
+
+// Runs `query` (at least one character) over the whole tree of `db`'s first
+// root and returns the best MAX_RESULTS hits, files and folders alike, best
+// first; prints "Total trying to insert: N" to standard output. With
+// `parallel` a folder's children are visited on the oneTBB pool; without it
+// the walk runs on the calling thread in depth-first pre-order, children in
+// ascending FileId, so every run gives the same list in the same order. The
+// database must not change during the call.
+std::vector<FuzzyFileResult> search_file_db(const FileDb& db, std::string_view query,
+                                            bool parallel);
+
+// search_file_db with the admission count it printed, for measuring.
+struct SearchOutcome {
+  std::vector<FuzzyFileResult> results;
+  std::uint64_t total_trying_to_insert = 0;
+};
+SearchOutcome search_file_db_counted(const FileDb& db, std::string_view query, bool parallel);
+
+// Visits `entry` and, for a folder, its whole subtree: matches each name
+// against the state its folder passed down (`parent` for `entry`) and offers
+// every full match to `accumulator`. Returns once the subtree is done. Trees
+// of any depth are walked without growing the thread's stack per level beyond
+// a small fixed number of nested parallel levels.
+void visit_db(const Query& query, EntryRef entry, const MatchState& parent,
+              const CharMatchTable& table, SharedVisitDbResult& accumulator, bool parallel);
+
+}  // namespace korvane

@@ -1,0 +1,255 @@
+#include "db_search.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+#include "fuzzy/fold.hpp"
+#include "path_list.hpp"
+#include "text/utf8.hpp"
+
+namespace korvane {
+namespace {
+
+using ::testing::UnorderedElementsAreArray;
+
+// A database built from a path list below the root `root`.
+struct TestDb {
+  FileDb db;
+  TestDb(std::string_view root, std::string_view paths) { bench::add_path_list(db, root, paths); }
+};
+
+struct Hit {
+  std::string path;
+  std::vector<std::uint64_t> positions;
+  friend bool operator==(const Hit&, const Hit&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Hit& hit) {
+    out << hit.path << " {";
+    for (const std::uint64_t p : hit.positions) out << ' ' << p;
+    return out << " }";
+  }
+};
+
+std::vector<std::uint64_t> positions_of(const PositionBitmap& bitmap) {
+  const auto range = bitmap.iter();
+  return {range.begin(), range.end()};
+}
+
+std::vector<Hit> hits_of(const FileDb& db, const std::vector<FuzzyFileResult>& results) {
+  std::vector<Hit> hits;
+  for (const FuzzyFileResult& result : results) {
+    hits.push_back({db.full_path(result.file_id), positions_of(result.position)});
+  }
+  return hits;
+}
+
+// What one search gives, with the line it printed.
+struct SearchRun {
+  SearchOutcome outcome;
+  std::string printed;
+};
+
+SearchRun search(const FileDb& db, std::string_view query, bool parallel) {
+  testing::internal::CaptureStdout();
+  SearchRun run{search_file_db_counted(db, query, parallel), {}};
+  run.printed = testing::internal::GetCapturedStdout();
+  return run;
+}
+
+constexpr std::string_view HIT_TREE =
+    "abc/\n"
+    "abc/xyz\n"
+    "abc/c\n"
+    "abc/sub/abc.txt\n"
+    "qqq/www/abc\n"
+    "xa/bcz\n"
+    "\xC3\xA9/abc\n";  // é: one character, two bytes
+
+// Files and folders are hits alike; a hit folder's children are still
+// visited, but a child needs a character of its own for the last query
+// character (abc/xyz is no hit); the query may spread over several names;
+// folders that match nothing are entered; positions count the characters of
+// the "/"-joined full path, not its bytes.
+TEST(SearchFileDb, FindsFilesAndFoldersAlongTheirPaths) {
+  const TestDb t("r", HIT_TREE);
+  for (const bool parallel : {false, true}) {
+    SCOPED_TRACE(parallel ? "parallel" : "sequential");
+    const SearchRun run = search(t.db, "abc", parallel);
+    EXPECT_THAT(hits_of(t.db, run.outcome.results), UnorderedElementsAreArray<Hit>({
+                                                        {"r/abc", {2, 3, 4}},
+                                                        {"r/abc/c", {2, 3, 6}},
+                                                        {"r/abc/sub/abc.txt", {10, 11, 12}},
+                                                        {"r/qqq/www/abc", {10, 11, 12}},
+                                                        {"r/xa/bcz", {3, 5, 6}},
+                                                        {"r/\xC3\xA9/abc", {4, 5, 6}},
+                                                    }));
+    EXPECT_EQ(run.printed, "Total trying to insert: 6\n");
+  }
+}
+
+TEST(SearchFileDb, TheRootIsAHitAndTheFirstNameOfEveryPath) {
+  const TestDb t("ab", "x/b\n");
+  const SearchRun run = search(t.db, "abb", false);
+  EXPECT_THAT(hits_of(t.db, run.outcome.results), UnorderedElementsAreArray<Hit>({
+                                                      {"ab/x/b", {0, 1, 5}},
+                                                  }));
+  EXPECT_EQ(run.outcome.results.size(), 1u);
+  const SearchRun root = search(t.db, "ab", false);
+  ASSERT_FALSE(root.outcome.results.empty());
+  EXPECT_EQ(root.outcome.results.front().file_id, 0u);
+  EXPECT_EQ(positions_of(root.outcome.results.front().position),
+            (std::vector<std::uint64_t>{0, 1}));
+}
+
+TEST(SearchFileDb, NoMatchGivesNothingAndPrintsZero) {
+  const TestDb t("r", HIT_TREE);
+  for (const bool parallel : {false, true}) {
+    const SearchRun run = search(t.db, "zzqq", parallel);
+    EXPECT_TRUE(run.outcome.results.empty());
+    EXPECT_EQ(run.outcome.total_trying_to_insert, 0u);
+    EXPECT_EQ(run.printed, "Total trying to insert: 0\n");
+  }
+}
+
+// A tree of a few thousand entries with many ties and Han names: enough hits
+// to fill the heap, so admission and ties at the boundary matter.
+std::string generated_tree() {
+  const std::vector<std::string> words = {"lib",
+                                          "py",
+                                          "abc",
+                                          "src",
+                                          "test",
+                                          "data",
+                                          "x",
+                                          "Main",
+                                          "a_b",
+                                          "\xE6\x95\xB0\xE6\x8D\xAE",   // 数据
+                                          "\xE5\x8C\x97\xE4\xBA\xAC"};  // 北京
+  const std::vector<std::string> extensions = {"", ".py", ".txt", ".c"};
+  std::mt19937 random(42);
+  auto pick = [&](const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  std::string paths;
+  std::vector<std::string> folders = {""};
+  for (int i = 0; i < 3000; ++i) {
+    const std::string parent = pick(folders);
+    std::string name = pick(words) + pick(words) + std::to_string(i % 7);
+    if (i % 5 == 0) {
+      folders.push_back(parent + name + "/");
+      paths += folders.back() + "\n";
+    } else {
+      paths += parent + name + pick(extensions) + "\n";
+    }
+  }
+  return paths;
+}
+
+const std::vector<std::string_view> QUERIES = {"abc",     "lbpy",         "a",      "test.py", "sj",
+                                               "beijing", "\xE6\x95\xB0", "src/lib"};
+
+// Sequential visiting gives the same list, order and count on every run.
+TEST(SearchFileDb, SequentialSearchIsDeterministic) {
+  const TestDb t("root", generated_tree());
+  for (const std::string_view query : QUERIES) {
+    SCOPED_TRACE(query);
+    const SearchRun first = search(t.db, query, false);
+    for (int i = 0; i < 2; ++i) {
+      const SearchRun again = search(t.db, query, false);
+      ASSERT_EQ(again.outcome.results.size(), first.outcome.results.size());
+      for (std::size_t k = 0; k < first.outcome.results.size(); ++k) {
+        EXPECT_EQ(again.outcome.results[k].file_id, first.outcome.results[k].file_id);
+        EXPECT_EQ(again.outcome.results[k].score, first.outcome.results[k].score);
+        EXPECT_EQ(again.outcome.results[k].position, first.outcome.results[k].position);
+      }
+      EXPECT_EQ(again.printed, first.printed);
+    }
+  }
+}
+
+// Parallel visiting gives the same scores as sequential visiting; an entry
+// that both lists hold has the same score and positions in both, and every
+// entry scored above the lowest kept score is in both. Repeated on the pool,
+// this is also the test that runs the search's threads under the sanitizers.
+TEST(SearchFileDb, ParallelSearchGivesTheSequentialScores) {
+  const TestDb t("root", generated_tree());
+  for (const std::string_view query : QUERIES) {
+    SCOPED_TRACE(query);
+    const std::vector<FuzzyFileResult> sequential = search(t.db, query, false).outcome.results;
+    ASSERT_FALSE(sequential.empty());
+    std::map<FileId, const FuzzyFileResult*> by_id;
+    for (const FuzzyFileResult& result : sequential) by_id[result.file_id] = &result;
+    const double lowest = sequential.back().score;
+    for (int i = 0; i < 10; ++i) {
+      const std::vector<FuzzyFileResult> parallel = search(t.db, query, true).outcome.results;
+      ASSERT_EQ(parallel.size(), sequential.size());
+      for (std::size_t k = 0; k < parallel.size(); ++k) {
+        EXPECT_EQ(parallel[k].score, sequential[k].score);
+        const auto found = by_id.find(parallel[k].file_id);
+        if (found != by_id.end()) {
+          EXPECT_EQ(found->second->score, parallel[k].score);
+          EXPECT_EQ(found->second->position, parallel[k].position);
+        }
+        if (parallel[k].score > lowest) {
+          EXPECT_NE(found, by_id.end());
+        }
+      }
+    }
+  }
+}
+
+// Every hit's positions pick, from its full path, characters that fold to the
+// query's characters in order. (Paths with Han characters are left out: one
+// of those can stand for several query letters through its pinyin.)
+TEST(SearchFileDb, PositionsPointAtTheMatchedCharactersOfTheFullPath) {
+  const TestDb t("root", generated_tree());
+  for (const std::string_view query : {"abc", "lbpy", "test.py", "src/lib"}) {
+    SCOPED_TRACE(query);
+    std::size_t checked = 0;
+    for (const FuzzyFileResult& result : search(t.db, query, true).outcome.results) {
+      const std::string path = t.db.full_path(result.file_id);
+      if (std::any_of(path.begin(), path.end(), [](char c) { return c & 0x80; })) continue;
+      std::string picked;
+      for (const std::uint64_t p : positions_of(result.position)) picked += path.at(p);
+      ASSERT_EQ(picked.size(), query.size()) << path;
+      for (std::size_t i = 0; i < picked.size(); ++i) {
+        EXPECT_EQ(fold_char(static_cast<unsigned char>(picked[i])),
+                  fold_char(static_cast<unsigned char>(query[i])))
+            << path;
+      }
+      ++checked;
+    }
+    EXPECT_GT(checked, 0u);
+  }
+}
+
+// A chain of folders thousands of levels deep, each with an empty sibling
+// folder so that every level of the parallel walk has work to share, is
+// searched to the bottom in both modes without running out of stack.
+TEST(SearchFileDb, SearchesTreesThousandsOfLevelsDeep) {
+  constexpr FileId DEPTH = 10000;
+  FileDb db;
+  db.add_root(0, "top");
+  FileId parent = 0;
+  FileId id = 2;
+  for (FileId level = 0; level < DEPTH; ++level) {
+    db.add_file(id, static_cast<std::int32_t>(parent), "d", true);
+    db.add_file(id + 1, static_cast<std::int32_t>(parent), "e", true);
+    parent = id;
+    id += 2;
+  }
+  db.add_file(id, static_cast<std::int32_t>(parent), "needle", false);
+  const SearchRun sequential = search(db, "needle", false);
+  const SearchRun parallel = search(db, "needle", true);
+  ASSERT_EQ(sequential.outcome.results.size(), 1u);
+  EXPECT_EQ(sequential.outcome.results[0].file_id, id);
+  ASSERT_EQ(parallel.outcome.results.size(), 1u);
+  EXPECT_EQ(parallel.outcome.results[0].file_id, id);
+  EXPECT_EQ(parallel.outcome.results[0].score, sequential.outcome.results[0].score);
+}
+
+}  // namespace
+}  // namespace korvane
