@@ -1,0 +1,133 @@
+#include "shell/accelerator.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <utility>
+#include <vector>
+
+namespace korvane::shell {
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Modifier names and the GTK modifier each stands for.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 11> MODIFIERS{{
+    {"cmdorctrl", "<Control>"},
+    {"commandorcontrol", "<Control>"},
+    {"ctrl", "<Control>"},
+    {"control", "<Control>"},
+    {"cmd", "<Super>"},
+    {"command", "<Super>"},
+    {"super", "<Super>"},
+    {"meta", "<Super>"},
+    {"alt", "<Alt>"},
+    {"option", "<Alt>"},
+    {"shift", "<Shift>"},
+}};
+
+// Named keys (lower case) and their GDK key names.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 40> NAMED_KEYS{{
+    {"space", "space"},
+    {"enter", "Return"},
+    {"return", "Return"},
+    {"tab", "Tab"},
+    {"up", "Up"},
+    {"down", "Down"},
+    {"left", "Left"},
+    {"right", "Right"},
+    {"arrowup", "Up"},
+    {"arrowdown", "Down"},
+    {"arrowleft", "Left"},
+    {"arrowright", "Right"},
+    {"escape", "Escape"},
+    {"esc", "Escape"},
+    {"backspace", "BackSpace"},
+    {"delete", "Delete"},
+    {"insert", "Insert"},
+    {"home", "Home"},
+    {"end", "End"},
+    {"pageup", "Page_Up"},
+    {"pagedown", "Page_Down"},
+    {"printscreen", "Print"},
+    {"plus", "plus"},
+    {"minus", "minus"},
+    {"-", "minus"},
+    {"=", "equal"},
+    {"equal", "equal"},
+    {",", "comma"},
+    {"comma", "comma"},
+    {".", "period"},
+    {"period", "period"},
+    {"/", "slash"},
+    {";", "semicolon"},
+    {"'", "apostrophe"},
+    {"[", "bracketleft"},
+    {"]", "bracketright"},
+    {"\\", "backslash"},
+    {"`", "grave"},
+    {"numlock", "Num_Lock"},
+    {"capslock", "Caps_Lock"},
+}};
+
+template <std::size_t N>
+std::string_view find_name(
+    const std::array<std::pair<std::string_view, std::string_view>, N>& table,
+    std::string_view name) {
+  for (const auto& [from, to] : table) {
+    if (from == name) return to;
+  }
+  return {};
+}
+
+std::string key_name(std::string_view token) {
+  std::string name = lower(token);
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) return name;
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f' &&
+      std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    int number = std::stoi(name.substr(1));
+    if (number >= 1 && number <= 24 && name[1] != '0') return fmt::format("F{}", number);
+  }
+  return std::string(find_name(NAMED_KEYS, name));
+}
+
+}  // namespace
+
+ParsedAccelerator parse_accelerator(std::string_view text) {
+  auto fail = [text](std::string_view why) {
+    return ParsedAccelerator{{}, fmt::format("invalid accelerator \"{}\": {}", text, why)};
+  };
+  std::vector<std::string_view> tokens;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t plus = text.find('+', start);
+    // A "+" right after a separator is the key itself ("Ctrl++").
+    if (plus == start && plus + 1 == text.size() && !tokens.empty()) plus = std::string_view::npos;
+    tokens.push_back(text.substr(start, plus - start));
+    if (plus == std::string_view::npos) break;
+    start = plus + 1;
+  }
+  std::string modifiers;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    std::string_view gtk = find_name(MODIFIERS, lower(tokens[i]));
+    if (gtk.empty()) {
+      return fail(tokens[i].empty() ? std::string("empty modifier")
+                                    : fmt::format("unknown modifier \"{}\"", tokens[i]));
+    }
+    if (modifiers.find(gtk) == std::string::npos) modifiers += gtk;
+  }
+  std::string_view key = tokens.back();
+  if (key.empty()) return fail("no key");
+  if (find_name(MODIFIERS, lower(key)).size() != 0) return fail("no key after the modifiers");
+  std::string gtk_key = key == "+" ? "plus" : key_name(key);
+  if (gtk_key.empty()) return fail(fmt::format("unknown key \"{}\"", key));
+  return {modifiers + gtk_key, {}};
+}
+
+}  // namespace korvane::shell

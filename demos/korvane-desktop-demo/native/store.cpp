@@ -1,0 +1,221 @@
+#include "store.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <pwd.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "app_context.hpp"
+
+namespace korvane {
+namespace {
+
+std::string os_error_text(int error) {
+  return std::system_category().message(error);
+}
+
+// The file's name as a quoted string, as the store's messages show it.
+std::string quoted_name(std::string_view name) {
+  return nlohmann::json(name).dump();
+}
+
+// The whole content of `path`, or the operating system's text for the failure.
+bool read_file(const std::filesystem::path& path, std::string& out, std::string& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = os_error_text(errno);
+    return false;
+  }
+  char buffer[65536];
+  while (true) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = os_error_text(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+const std::string* string_member(const nlohmann::json& args, const char* key) {
+  if (!args.is_object()) return nullptr;
+  auto found = args.find(key);
+  return found == args.end() || !found->is_string() ? nullptr
+                                                    : found->get_ptr<const std::string*>();
+}
+
+}  // namespace
+
+StoreBuilder store_builder_new(std::string path) {
+  return {std::move(path)};
+}
+
+StoreBuilder& store_builder_default(StoreBuilder& builder, std::string key, nlohmann::json value) {
+  builder.defaults[std::move(key)] = std::move(value);
+  return builder;
+}
+
+Store store_builder_build(StoreBuilder builder) {
+  nlohmann::json values = builder.defaults;
+  return {std::move(builder.path), std::move(builder.defaults), std::move(values)};
+}
+
+std::optional<std::filesystem::path> roaming_data_dir() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return std::filesystem::path(config);
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') {
+    const passwd* entry = ::getpwuid(::getuid());
+    home = entry != nullptr ? entry->pw_dir : nullptr;
+  }
+  if (home == nullptr || home[0] == '\0') return std::nullopt;
+  return std::filesystem::path(home) / ".config";
+}
+
+StorePlugin::StorePlugin(std::vector<Store> stores) : stores_(std::move(stores)) {}
+
+std::unique_ptr<StorePlugin> store_plugin_build(std::vector<Store> stores) {
+  return std::make_unique<StorePlugin>(std::move(stores));
+}
+
+void StorePlugin::setup(const AppContext& context) {
+  std::optional<std::filesystem::path> root = roaming_data_dir();
+  load(root ? std::optional(*root / context.identifier) : std::nullopt);
+}
+
+void StorePlugin::load(std::optional<std::filesystem::path> folder) {
+  std::lock_guard lock(mutex_);
+  folder_ = std::move(folder);
+  for (Store& store : stores_) {
+    std::string text, error;
+    if (!folder_) {
+      error = "the application data folder is unknown";
+    } else if (read_file(*folder_ / store.path, text, error)) {
+      try {
+        nlohmann::json parsed = nlohmann::json::parse(text);
+        if (!parsed.is_object()) {
+          // The reader's own text for a value of the wrong kind.
+          parsed.get<nlohmann::json::object_t>();
+        }
+        store.values = std::move(parsed);
+        continue;
+      } catch (const nlohmann::json::exception& e) {
+        error = std::string("Failed to deserialize store. ") + e.what();
+      }
+    }
+    spdlog::warn("Failed to load store {} from disk: {}. Falling back to default values.",
+                 quoted_name(store.path), error);
+  }
+}
+
+Store* StorePlugin::find(std::string_view file) {
+  for (Store& store : stores_) {
+    if (store.path == file) return &store;
+  }
+  return nullptr;
+}
+
+shell::PluginReply StorePlugin::get(std::string_view file, std::string_view key) {
+  std::lock_guard lock(mutex_);
+  Store* store = find(file);
+  if (store == nullptr)
+    return shell::PluginReply::failure(fmt::format("Store {} not found", quoted_name(file)));
+  auto found = store->values.find(key);
+  return shell::PluginReply::success(found == store->values.end() ? nlohmann::json() : *found);
+}
+
+shell::PluginReply StorePlugin::set(std::string_view file, std::string key, nlohmann::json value) {
+  std::lock_guard lock(mutex_);
+  Store* store = find(file);
+  if (store == nullptr)
+    return shell::PluginReply::failure(fmt::format("Store {} not found", quoted_name(file)));
+  store->values[std::move(key)] = std::move(value);
+  return shell::PluginReply::success(nullptr);
+}
+
+shell::PluginReply StorePlugin::save(std::string_view file) {
+  std::lock_guard lock(mutex_);
+  Store* store = find(file);
+  if (store == nullptr)
+    return shell::PluginReply::failure(fmt::format("Store {} not found", quoted_name(file)));
+  if (std::optional<std::string> error = save_locked(*store)) {
+    return shell::PluginReply::failure(std::move(*error));
+  }
+  return shell::PluginReply::success(nullptr);
+}
+
+std::optional<std::string> StorePlugin::save_locked(const Store& store) {
+  if (!folder_) return "the application data folder is unknown";
+  std::error_code ec;
+  std::filesystem::create_directories(*folder_, ec);
+  if (ec) return fmt::format("cannot create {}: {}", folder_->string(), ec.message());
+  const std::filesystem::path target = *folder_ / store.path;
+  std::string temp = (*folder_ / ("." + store.path + ".XXXXXX")).string();
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return fmt::format("cannot write {}: {}", target.string(), os_error_text(errno));
+  // The values came from the JSON reader or the page's JSON, so they are valid
+  // UTF-8 and dump() does not throw.
+  const std::string text = store.values.dump();
+  bool written = write_all(fd, text) && ::fsync(fd) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && ::rename(temp.c_str(), target.c_str()) == 0) return std::nullopt;
+  if (written) error = errno;
+  ::unlink(temp.c_str());
+  return fmt::format("cannot write {}: {}", target.string(), os_error_text(error));
+}
+
+shell::PluginReply StorePlugin::handle(std::string_view command, const nlohmann::json& args,
+                                       shell::ShellWindow& window) {
+  const std::string* file = string_member(args, "path");
+  if (file == nullptr) return shell::PluginReply::failure("the store request names no file");
+  if (command == "save") return save(*file);
+  const std::string* key = string_member(args, "key");
+  if (key == nullptr) return shell::PluginReply::failure("the store request names no key");
+  if (command == "get") return get(*file, *key);
+  if (command == "set") {
+    nlohmann::json value = args.contains("value") ? args["value"] : nlohmann::json();
+    shell::PluginReply reply = set(*file, *key, value);
+    if (reply.ok) {
+      window.emit("store://change", {{"path", *file}, {"key", *key}, {"value", value}});
+    }
+    return reply;
+  }
+  return shell::PluginReply::failure(fmt::format("store command {} not found", command));
+}
+
+void StorePlugin::on_exit() {
+  std::lock_guard lock(mutex_);
+  for (const Store& store : stores_) {
+    if (std::optional<std::string> error = save_locked(store)) {
+      std::fprintf(stderr, "failed to save store %s with error %s\n", quoted_name(store.path).c_str(),
+                   error->c_str());
+    }
+  }
+}
+
+}  // namespace korvane
