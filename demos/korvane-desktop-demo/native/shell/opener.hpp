@@ -1,0 +1,12 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace korvane::shell {
+
+// Opens `path` (absolute) with its default program, through GIO; never through
+// a shell. Gives the error's text on failure.
+std::optional<std::string> open_with_default_program(const std::string& path);
+
+}  // namespace korvane::shell

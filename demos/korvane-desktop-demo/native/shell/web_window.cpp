@@ -1,0 +1,231 @@
+#include "shell/web_window.hpp"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "assets.hpp"
+#include "shell/bridge_script.hpp"
+#include "shell/main_thread.hpp"
+
+namespace korvane::shell {
+namespace {
+
+// Everything the page may load or navigate to lies under this prefix.
+std::string app_prefix() {
+  return std::string(APP_ORIGIN) + "/";
+}
+
+bool is_app_address(std::string_view uri) {
+  return uri == APP_ORIGIN || uri.starts_with(app_prefix());
+}
+
+// JSON text as a JavaScript expression. Invalid UTF-8 is replaced rather than
+// thrown on, so a reply always reaches the page.
+std::string js_value(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void serve_request(WebKitURISchemeRequest* request, gpointer context) {
+  const auto& app = *static_cast<const AppContext*>(context);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  std::optional<ServedAsset> asset;
+  if (is_app_address(uri)) asset = serve_asset(app.assets, uri);
+  if (!asset) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s is not part of the app", uri);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const gsize size = asset->bytes.size();
+  GBytes* bytes = g_bytes_new(asset->bytes.data(), size);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  webkit_uri_scheme_response_set_content_type(response, std::string(asset->content_type).c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+GdkPixbuf* pixbuf(const RgbaImage& image) {
+  return gdk_pixbuf_new_from_data(image.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                  static_cast<int>(image.width), static_cast<int>(image.height),
+                                  static_cast<int>(image.width * 4), nullptr, nullptr);
+}
+
+}  // namespace
+
+void register_app_scheme(const AppContext& context) {
+  WebKitWebContext* web_context = webkit_web_context_get_default();
+  const std::string scheme(APP_SCHEME);
+  webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), serve_request,
+                                         const_cast<AppContext*>(&context), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
+                     MessageHandler on_message, DestroyHandler destroyed)
+    : label_(config.label), on_message_(std::move(on_message)), on_destroy_(std::move(destroyed)) {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_default_size(window, static_cast<int>(config.width),
+                              static_cast<int>(config.height));
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_position(window, config.center ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  if (config.x && config.y) {
+    gtk_window_move(window, static_cast<int>(*config.x), static_cast<int>(*config.y));
+  }
+  gtk_window_set_keep_above(window, config.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+  gtk_window_set_accept_focus(window, TRUE);
+  gtk_window_set_focus_on_map(window, config.focus);
+  GdkPixbuf* icon = pixbuf(context.window_icon);
+  gtk_window_set_icon(window, icon);
+  g_object_unref(icon);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const std::string script = bridge_script(label_);
+  const std::string allowed = app_prefix() + "*";
+  const char* const allow_list[] = {allowed.c_str(), nullptr};
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  webkit_user_content_manager_add_script(content, user_script);
+  webkit_user_script_unref(user_script);
+  const std::string signal = "script-message-received::" + std::string(BRIDGE_HANDLER);
+  g_signal_connect(content, signal.c_str(), G_CALLBACK(on_script_message), this);
+  webkit_user_content_manager_register_script_message_handler(content,
+                                                              std::string(BRIDGE_HANDLER).c_str());
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
+                                       "web-context", webkit_web_context_get_default(), nullptr));
+  g_object_unref(content);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+
+  if (config.maximized) gtk_window_maximize(window);
+  if (config.fullscreen) gtk_window_fullscreen(window);
+  const std::string address = app_prefix() + config.url;
+  webkit_web_view_load_uri(view_, address.c_str());
+  gtk_widget_show_all(GTK_WIDGET(view_));
+  if (config.visible) {
+    gtk_widget_show(window_);
+    if (config.focus) gtk_window_present(window);
+  }
+}
+
+WebWindow::~WebWindow() {
+  on_destroy_ = nullptr;
+  if (!closed_) gtk_widget_destroy(window_);
+}
+
+bool WebWindow::emit(std::string_view event, const nlohmann::json& payload) {
+  if (closed_) return false;
+  std::string script = fmt::format("window.__KORVANE__ && window.__KORVANE__.__emit({}, {});",
+                                   js_value(event), js_value(payload));
+  run_on_main([this, script = std::move(script)] { run_script(script); });
+  return true;
+}
+
+void WebWindow::reply(std::uint64_t callback, std::uint64_t error, bool ok,
+                      const nlohmann::json& value) {
+  std::string script =
+      fmt::format("window.__KORVANE__ && window.__KORVANE__.__settle({}, {}, {}, {});", callback,
+                  error, ok ? "true" : "false", js_value(value));
+  run_on_main([this, script = std::move(script)] { run_script(script); });
+}
+
+void WebWindow::run_script(const std::string& script) {
+  if (closed_) return;
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool WebWindow::show() {
+  if (closed_) return false;
+  gtk_widget_show(window_);
+  return true;
+}
+
+bool WebWindow::hide() {
+  if (closed_) return false;
+  gtk_widget_hide(window_);
+  return true;
+}
+
+bool WebWindow::unminimize() {
+  if (closed_) return false;
+  gtk_window_deiconify(GTK_WINDOW(window_));
+  return true;
+}
+
+bool WebWindow::set_focus() {
+  if (closed_) return false;
+  gtk_window_present(GTK_WINDOW(window_));
+  return true;
+}
+
+void WebWindow::add_listener(std::string_view event) {
+  if (event == "close-requested") ++close_listeners_;
+}
+
+gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto& window = *static_cast<WebWindow*>(self);
+  if (window.close_listeners_ == 0) return FALSE;  // nobody asked: let it close
+  window.emit("close-requested", nullptr);
+  return TRUE;
+}
+
+gboolean WebWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<WebWindow*>(self)->emit("focus", nullptr);
+  return FALSE;
+}
+
+void WebWindow::on_destroy(GtkWidget*, gpointer self) {
+  auto& window = *static_cast<WebWindow*>(self);
+  window.closed_ = true;
+  if (window.on_destroy_) window.on_destroy_(window);
+}
+
+void WebWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                  gpointer self) {
+  auto& window = *static_cast<WebWindow*>(self);
+  const char* uri = webkit_web_view_get_uri(window.view_);
+  if (uri == nullptr || !is_app_address(uri)) {
+    spdlog::warn("refused a bridge request from {}", uri == nullptr ? "an unknown page" : uri);
+    return;
+  }
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  char* text = jsc_value_to_string(value);
+  std::string message = text;
+  g_free(text);
+  window.on_message_(window, message);
+}
+
+gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  // The page stays on the app's own scheme, in this one window.
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri != nullptr &&
+      is_app_address(uri)) {
+    return FALSE;
+  }
+  spdlog::warn("refused navigation to {}", uri == nullptr ? "an unknown address" : uri);
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+}  // namespace korvane::shell

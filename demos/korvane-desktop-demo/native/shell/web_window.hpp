@@ -1,0 +1,73 @@
+#pragma once
+
+// A native window holding the web view that shows the embedded page.
+
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app_context.hpp"
+#include "shell/app_handle.hpp"
+#include "shell/invoke.hpp"
+
+namespace korvane::shell {
+
+// Serves the page from the context's asset table under the app's own scheme,
+// for every web view of the process. Call once, before the first window.
+void register_app_scheme(const AppContext& context);
+
+class WebWindow : public ShellWindow, public AppWindow {
+ public:
+  // Called on the main thread with the JSON text of each bridge message from
+  // the app's own page.
+  using MessageHandler = std::function<void(WebWindow& window, const std::string& message)>;
+  using DestroyHandler = std::function<void(WebWindow& window)>;
+
+  // Creates the window and starts loading its page (main thread).
+  WebWindow(const WindowConfig& config, const AppContext& context, MessageHandler on_message,
+            DestroyHandler destroyed);
+  ~WebWindow() override;
+  WebWindow(const WebWindow&) = delete;
+  WebWindow& operator=(const WebWindow&) = delete;
+
+  // Any thread.
+  std::string label() const override { return label_; }
+  bool emit(std::string_view event, const nlohmann::json& payload) override;
+  void reply(std::uint64_t callback, std::uint64_t error, bool ok,
+             const nlohmann::json& value) override;
+  bool closed() const { return closed_; }
+
+  // Main thread.
+  bool show() override;
+  bool hide() override;
+  bool unminimize() override;
+  bool set_focus() override;
+  // Notes that the page listens for `event`; a close request is then passed
+  // to the page instead of closing the window.
+  void add_listener(std::string_view event);
+  // Runs `script` in the page unless the window is closed.
+  void run_script(const std::string& script);
+  GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
+
+ private:
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+
+  std::string label_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::atomic<bool> closed_ = false;
+  int close_listeners_ = 0;
+  MessageHandler on_message_;
+  DestroyHandler on_destroy_;
+};
+
+}  // namespace korvane::shell
