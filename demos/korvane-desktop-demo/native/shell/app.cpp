@@ -212,6 +212,8 @@ class ShellApp : public AppHandle {
 
 std::optional<std::string> shell_run(Builder builder, const AppContext& context) {
   route_glib_logs();
+  // Global shortcuts and the status icon exist on X11 only.
+  gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return "cannot open the display (is DISPLAY set?)";
   ShellApp app(std::move(builder), context);
   app.build();

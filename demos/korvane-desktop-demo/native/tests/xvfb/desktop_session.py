@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""Runs the desktop program in a real X server (Xvfb) with trayer as the tray host.
+
+  desktop_session.py probe PROGRAM X11_PROBE   PROGRAM embeds the test page, which drives the
+                                               bridge and saves what it saw in the settings store
+  desktop_session.py page PROGRAM X11_PROBE    PROGRAM is the real program with the real page
+
+Both start the program with a fresh HOME, check "Hello, world!" and the window, close the
+window while the page listens (it hides), bring it back with a left click on the tray icon
+and end the process with the tray menu's "Quit" (exit code 0). Every wait polls for its
+condition with a deadline; nothing sleeps for a fixed time to let things happen.
+"""
+
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+TITLE = "Korvane Search Demo"
+BLUE = "1976d2"
+SETTINGS = (".config", "com.korvane.desktop.demo", "korvane-demo-settings.json")
+
+
+def fail(message):
+    print("FAIL: " + message, flush=True)
+    sys.exit(1)
+
+
+def wait_for(what, condition, timeout=45.0):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            fail("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+class Session:
+    def __init__(self, x11_probe):
+        self.x11_probe = x11_probe
+        self.home = tempfile.mkdtemp(prefix="korvane-home-")
+        self.processes = []
+        self.program = None
+
+    def start(self, program):
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24",
+                                 "-nolisten", "tcp", "-noreset"], pass_fds=[write_fd],
+                                stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        self.processes.append(xvfb)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            fail("Xvfb did not start")
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "DISPLAY": ":" + number,
+            "GSETTINGS_BACKEND": "memory",  # no session bus for dconf here
+            "NO_AT_BRIDGE": "1",
+            "LANG": "C.UTF-8",
+        }
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
+        # The tray sits at the bottom right, clear of the window at the top left.
+        tray = subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right", "--widthtype",
+                                 "pixel", "--width", "64", "--heighttype", "pixel", "--height",
+                                 "32", "--SetDockType", "false"], env=self.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(tray)
+        wait_for("trayer", lambda: self.windows("--class", "trayer"))
+        self.stdout_path = os.path.join(self.home, "stdout.txt")
+        self.stderr_path = os.path.join(self.home, "stderr.txt")
+        self.started = time.monotonic()
+        self.program = subprocess.Popen([program], env=self.env, cwd=self.home,
+                                        stdout=open(self.stdout_path, "w"),
+                                        stderr=open(self.stderr_path, "w"))
+
+    def close(self):
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        for process in reversed(self.processes):
+            process.terminate()
+            process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def output(self):
+        with open(self.stdout_path) as out:
+            return out.read()
+
+    def dump(self):
+        print("--- program stdout ---\n" + self.output(), flush=True)
+        with open(self.stderr_path) as err:
+            print("--- program stderr ---\n" + err.read(), flush=True)
+
+    def xdotool(self, *args):
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+        return result.stdout if result.returncode == 0 else ""
+
+    def windows(self, *args):
+        return self.xdotool("search", *args).split()
+
+    def geometry(self, window):
+        text = self.xdotool("getwindowgeometry", "--shell", window)
+        return {k: int(v) for k, v in re.findall(r"(\w+)=(-?\d+)", text)}
+
+    def probe(self, *args):
+        result = subprocess.run([self.x11_probe, *args], env=self.env, capture_output=True,
+                                text=True)
+        return result.stdout.strip()
+
+    def mapped(self, window):
+        return self.probe("mapped", window) == "yes"
+
+    def main_window(self):
+        for window in self.windows("--onlyvisible", "--name", "^" + TITLE + "$"):
+            g = self.geometry(window)
+            if (g.get("WIDTH"), g.get("HEIGHT")) == (800, 600):
+                return window
+        return None
+
+    def tray_icon(self):
+        for window in self.windows("--onlyvisible", "--name", "^" + TITLE + "$"):
+            g = self.geometry(window)
+            if g.get("WIDTH", 0) < 100 and g.get("Y", 0) >= 700:
+                return g
+        return None
+
+    def click_tray(self, button):
+        icon = wait_for("the tray icon", self.tray_icon)
+        self.xdotool("mousemove", "--sync", str(icon["X"] + icon["WIDTH"] // 2),
+                     str(icon["Y"] + icon["HEIGHT"] // 2))
+        self.xdotool("click", str(button))
+
+    def expect_line(self, line):
+        wait_for(repr(line), lambda: line + "\n" in self.output(), timeout=20)
+
+    def settings(self):
+        try:
+            with open(os.path.join(self.home, *SETTINGS)) as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return None
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+
+
+def check_probe_report(session):
+    settings = wait_for("the page's report in the settings file",
+                        lambda: (session.settings() or {}).get("probe"))
+    expected = {
+        "globals": ["__KORVANE__"],
+        "label": "main",
+        "listen": {"ok": None},
+        "invoke": {"error": "command open_db not found"},
+        "documentDir": {"ok": session.home},
+        "dirname": {"ok": "/a/b"},
+        "storeDefault": {"ok": "CmdOrCtrl+Shift+Space"},
+        "storeOther": {"error": 'Store "other.json" not found'},
+        "badShortcut": {"error": 'invalid accelerator "Ctrl+Nope": unknown key "Nope"'},
+        "shortcut": {"ok": None},
+        "shortcutAgain": {"error": 'the shortcut "ctrl+alt+f7" is registered already'},
+        "unregister": {"ok": None},
+        "unregisterUnknown": {"ok": None},
+        "frozen": True,
+    }
+    for key, value in expected.items():
+        check(settings.get(key) == value, f"page report {key}: {settings.get(key)!r} != {value!r}")
+    check(session.settings().get("mainHotkey") == "CmdOrCtrl+Shift+Space",
+          "the saved file lacks the default hotkey")
+
+
+def run(mode, program, x11_probe):
+    session = Session(x11_probe)
+    try:
+        session.start(program)
+        session.expect_line("Hello, world!")
+        window = wait_for("the window " + TITLE, session.main_window)
+        shown = time.monotonic() - session.started
+        print(f"window shown {shown * 1000:.0f} ms after start", flush=True)
+
+        if mode == "probe":
+            check_probe_report(session)
+            print(f"page report saved {(time.monotonic() - session.started) * 1000:.0f} ms "
+                  "after start", flush=True)
+            # The test page paints the whole window in its blue.
+            wait_for("the page to be painted",
+                     lambda: int(session.probe("colour", window, BLUE) or 0) > 800 * 600 * 9 // 10)
+        else:
+            chooser = wait_for("the page's folder chooser",
+                               lambda: session.windows("--onlyvisible", "--name",
+                                                       "^Choose folder to index$"))[0]
+            print(f"folder chooser shown {(time.monotonic() - session.started) * 1000:.0f} ms "
+                  "after start", flush=True)
+            session.xdotool("windowfocus", "--sync", chooser)
+            session.xdotool("key", "--window", chooser, "Escape")
+            wait_for("the chooser to close", lambda: not session.mapped(chooser))
+            # The loading screen's spinner is drawn in the page's primary blue.
+            wait_for("the page's spinner",
+                     lambda: int(session.probe("colour", window, BLUE) or 0) > 100)
+
+        session.probe("close", window)
+        wait_for("the window to hide", lambda: not session.mapped(window))
+        check(session.program.poll() is None, "closing the window ended the program")
+
+        session.click_tray(1)
+        session.expect_line("system tray received a left click")
+        wait_for("the window to come back", lambda: session.mapped(window))
+
+        before_quit = session.settings()
+        session.click_tray(3)
+        session.expect_line("system tray received a right click")
+        deadline = time.monotonic() + 20
+        while session.program.poll() is None and time.monotonic() < deadline:
+            session.xdotool("key", "Down", "Return")  # the menu's one item, "Quit"
+            try:
+                session.program.wait(timeout=0.5)
+            except subprocess.TimeoutExpired:
+                pass
+        check(session.program.poll() == 0, f"Quit ended with {session.program.poll()}")
+        check(session.settings() == before_quit, "Quit wrote the settings file")
+        print("ok", flush=True)
+    except SystemExit:
+        session.dump()
+        raise
+    finally:
+        session.close()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4 or sys.argv[1] not in ("probe", "page"):
+        print(__doc__)
+        sys.exit(2)
+    run(sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]))

@@ -1,0 +1,83 @@
+// Test helper for the tests in a real X server; what xdotool cannot do:
+//
+//   x11_probe close WINDOW          asks the window to close, as a window manager's close
+//                                   button does (WM_DELETE_WINDOW)
+//   x11_probe mapped WINDOW         prints "yes" when the window is viewable, else "no"
+//   x11_probe colour WINDOW RRGGBB  prints how many of the window's pixels have that colour
+//                                   (each channel within 8)
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int ignore_errors(Display*, XErrorEvent*) {
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: x11_probe close|mapped|colour WINDOW [RRGGBB]\n");
+    return 2;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "x11_probe: cannot open the display\n");
+    return 1;
+  }
+  XSetErrorHandler(ignore_errors);
+  const std::string command = argv[1];
+  const Window window = std::strtoul(argv[2], nullptr, 0);
+
+  if (command == "close") {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    return 0;
+  }
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes)) {
+    std::printf("no\n");
+    return command == "mapped" ? 0 : 1;
+  }
+  if (command == "mapped") {
+    std::printf("%s\n", attributes.map_state == IsViewable ? "yes" : "no");
+    return 0;
+  }
+  if (command == "colour" && argc == 4) {
+    const unsigned long want = std::strtoul(argv[3], nullptr, 16);
+    XImage* image =
+        XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (image == nullptr) return 1;
+    long count = 0;
+    for (int y = 0; y < attributes.height; ++y) {
+      for (int x = 0; x < attributes.width; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        bool close = true;
+        for (int shift : {16, 8, 0}) {
+          const long have = static_cast<long>((pixel >> shift) & 0xff);
+          const long wanted = static_cast<long>((want >> shift) & 0xff);
+          close = close && std::labs(have - wanted) <= 8;
+        }
+        count += close;
+      }
+    }
+    XDestroyImage(image);
+    std::printf("%ld\n", count);
+    return 0;
+  }
+  std::fprintf(stderr, "x11_probe: unknown command %s\n", command.c_str());
+  return 2;
+}
