@@ -3,9 +3,9 @@
 //   embed_files OUT.cpp WORK_DIR FUNCTION (--brotli|--raw) KEY=FILE...
 //
 // Each file is Brotli-packed (--brotli) or taken as it is (--raw) into
-// WORK_DIR, and OUT.cpp defines `std::span<const EmbeddedFile> FUNCTION()`
-// over them. The bytes are pulled in with the assembler's .incbin, which keeps
-// large files out of the compiler.
+// WORK_DIR (one folder per OUT.cpp: the blobs are named after FUNCTION), and OUT.cpp defines
+// `std::span<const EmbeddedFile> FUNCTION()` over them. The bytes are pulled in with the
+// assembler's .incbin, which keeps large files out of the compiler.
 
 #include <brotli/encode.h>
 
