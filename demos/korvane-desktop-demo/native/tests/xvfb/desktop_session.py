@@ -175,6 +175,7 @@ def check_probe_report(session):
         "unregister": {"ok": None},
         "unregisterUnknown": {"ok": None},
         "frozen": True,
+        "frameNavigation": "about:blank",
     }
     for key, value in expected.items():
         check(settings.get(key) == value, f"page report {key}: {settings.get(key)!r} != {value!r}")

@@ -6,6 +6,20 @@ const bridge = window.__KORVANE__;
 const settle = (promise) =>
   promise.then((value) => ({ ok: value === undefined ? null : value }), (error) => ({ error }));
 
+// A frame asked to leave the app's scheme must stay on its empty document,
+// which this page may still read; a frame that left would be out of reach.
+async function frameNavigation() {
+  const frame = document.createElement("iframe");
+  document.body.appendChild(frame);
+  frame.src = "data:text/html,<p>elsewhere</p>";
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  try {
+    return frame.contentWindow.location.href;
+  } catch (e) {
+    return "left the app";
+  }
+}
+
 async function probe() {
   const report = {};
   report.globals = Object.getOwnPropertyNames(window).filter((name) => name.includes("KORVANE"));
@@ -22,6 +36,7 @@ async function probe() {
   report.unregister = await settle(bridge.globalShortcut.unregister("Ctrl+Alt+F7"));
   report.unregisterUnknown = await settle(bridge.globalShortcut.unregister("Ctrl+Nope"));
   report.frozen = Object.isFrozen(bridge) && Object.isFrozen(bridge.store);
+  report.frameNavigation = await frameNavigation();
   await bridge.store.set(FILE, "probe", report);
   await bridge.store.save(FILE);
 }
