@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "entry_finder.hpp"
@@ -60,29 +61,48 @@ std::optional<MatchState> visit_entry(const Search& search, EntryRef entry,
   return separator_state;
 }
 
+// The children of one folder, as the runs of the children tree that hold
+// their links, in ascending FileId.
+using ChildLinks = std::vector<std::span<const ChildLink>>;
+
+// Calls `fn(id)` for every child in `links`, in order.
+template <typename Fn>
+void for_each_child(const ChildLinks& links, Fn&& fn) {
+  for (const std::span<const ChildLink> run : links) {
+    for (const ChildLink& link : run) fn(link.child);
+  }
+}
+
 // The walk on one thread, in depth-first pre-order with children in ascending
 // FileId. Each open folder keeps one level on the heap, not on the stack, so
 // the depth of the tree is bounded only by memory.
 void walk_sequential(const Search& search, EntryRef start, const MatchState& parent) {
   struct Level {
     MatchState separator_state;
-    std::vector<FileId> children;
-    std::size_t next = 0;
+    ChildLinks children;
+    std::size_t run = 0;  // the next child: children[run][pos]
+    std::size_t pos = 0;
   };
   std::vector<Level> open;
   EntryFinder finder(search.db);
   auto visit = [&](EntryRef entry, const MatchState& from) {
     std::optional<MatchState> separator_state = visit_entry(search, entry, from);
-    if (separator_state) open.push_back(Level{std::move(*separator_state), entry.child_ids()});
+    if (separator_state) {
+      open.push_back(Level{std::move(*separator_state), search.db.child_links(entry.id)});
+    }
   };
   visit(start, parent);
   while (!open.empty()) {
     Level& level = open.back();
-    if (level.next == level.children.size()) {
+    while (level.run < level.children.size() && level.pos == level.children[level.run].size()) {
+      ++level.run;
+      level.pos = 0;
+    }
+    if (level.run == level.children.size()) {
       open.pop_back();
       continue;
     }
-    const FileId child = level.children[level.next++];
+    const FileId child = level.children[level.run][level.pos++].child;
     // `visit` grows `open` only once it is done with the level's state.
     visit(finder.get(child), level.separator_state);
   }
@@ -91,43 +111,55 @@ void walk_sequential(const Search& search, EntryRef start, const MatchState& par
 // The walk on the pool: one parallel loop over the children of every folder,
 // nested in its folder's loop. A file costs a single match, far less than
 // handing it to another thread, so a folder's files go to the pool in chunks
-// of FILE_CHUNK, and each subfolder on its own. Below MAX_PARALLEL_DEPTH each
+// of FILE_CHUNK, and each subfolder on its own; a folder with few files and at
+// most one subfolder is done in its own task. Below MAX_PARALLEL_DEPTH each
 // subfolder's subtree is walked on one thread.
 void walk_parallel(const Search& search, EntryRef entry, const MatchState& parent, unsigned depth) {
   const std::optional<MatchState> separator_state = visit_entry(search, entry, parent);
   if (!separator_state) return;
-  std::vector<FileId> files, subfolders;
+  const ChildLinks children = search.db.child_links(entry.id);
   EntryFinder finder(search.db);
-  for (const FileId id : entry.child_ids()) {
-    (finder.get(id).is_folder() ? subfolders : files).push_back(id);
-  }
-  auto visit_files = [&](std::size_t begin, std::size_t end) {
-    EntryFinder chunk_finder(search.db);
-    for (std::size_t i = begin; i < end; ++i) {
-      visit_entry(search, chunk_finder.get(files[i]), *separator_state);
-    }
-  };
-  auto walk_subfolder = [&](FileId id) {
-    const EntryRef child = search.db.get(id);
+  std::size_t file_count = 0;
+  std::size_t folder_count = 0;
+  for_each_child(children,
+                 [&](FileId id) { ++(finder.get(id).is_folder() ? folder_count : file_count); });
+
+  auto walk_subfolder = [&](EntryRef child) {
     if (depth + 1 < MAX_PARALLEL_DEPTH) {
       walk_parallel(search, child, *separator_state, depth + 1);
     } else {
       walk_sequential(search, child, *separator_state);
     }
   };
-  // Few files and at most one subfolder: nothing worth sharing.
-  if (files.size() <= FILE_CHUNK && subfolders.size() <= 1) {
-    visit_files(0, files.size());
-    if (!subfolders.empty()) walk_subfolder(subfolders.front());
+  if (file_count <= FILE_CHUNK && folder_count <= 1) {
+    for_each_child(children, [&](FileId id) {
+      const EntryRef child = finder.get(id);
+      if (child.is_folder()) {
+        walk_subfolder(child);
+      } else {
+        visit_entry(search, child, *separator_state);
+      }
+    });
     return;
   }
+
+  std::vector<FileId> files, subfolders;
+  files.reserve(file_count);
+  subfolders.reserve(folder_count);
+  for_each_child(children, [&](FileId id) {
+    (finder.get(id).is_folder() ? subfolders : files).push_back(id);
+  });
   // Work item i < file_chunks is a chunk of files, the rest one subfolder each.
   const std::size_t file_chunks = (files.size() + FILE_CHUNK - 1) / FILE_CHUNK;
   tbb::parallel_for(std::size_t{0}, file_chunks + subfolders.size(), [&](std::size_t i) {
-    if (i < file_chunks) {
-      visit_files(i * FILE_CHUNK, std::min(files.size(), (i + 1) * FILE_CHUNK));
-    } else {
-      walk_subfolder(subfolders[i - file_chunks]);
+    EntryFinder task_finder(search.db);
+    if (i >= file_chunks) {
+      walk_subfolder(task_finder.get(subfolders[i - file_chunks]));
+      return;
+    }
+    const std::size_t end = std::min(files.size(), (i + 1) * FILE_CHUNK);
+    for (std::size_t k = i * FILE_CHUNK; k < end; ++k) {
+      visit_entry(search, task_finder.get(files[k]), *separator_state);
     }
   });
 }
