@@ -1,0 +1,17 @@
+#pragma once
+
+#include "shell/invoke.hpp"
+
+namespace korvane {
+
+// The invoke handler: selects the command by its exact name, reads its
+// arguments by exact key, runs it and answers the invocation once, with the
+// command's reply or a rejection text:
+//   "command {name} not found"
+//   "invalid args `{key}` for command `{name}`: {why}", where why is
+//   "command {name} missing required key {key}" or the JSON reader's text for
+//   a value of the wrong kind.
+// Arguments that are not a JSON object have no keys; extra members are ignored.
+void handle_invoke(shell::Invocation& invocation);
+
+}  // namespace korvane

@@ -1,0 +1,78 @@
+// korvane-invoke: runs the real invoke handler over real managed state, for
+// black-box tests of the whole command path without a window.
+//
+// Reads one invocation per line on standard input, {"cmd": NAME, "args": ANY},
+// and answers on standard output, in order: every event the window receives as
+// {"event": NAME, "payload": PAYLOAD}, then exactly one {"ok": REPLY} or
+// {"err": REJECTION} per invocation. The system's own plain lines appear where
+// they are printed. A line that is not an invocation gets {"err": WHY} and the
+// next line is read. Every line is flushed as it is written.
+
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "dispatch.hpp"
+#include "shell/invoke.hpp"
+#include "state.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+void print_line(const json& line) {
+  // Replace, not throw: a reader's message may quote bytes of a line that was
+  // not valid UTF-8.
+  const std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+class PrintingWindow : public korvane::shell::ShellWindow {
+ public:
+  std::string label() const override { return "main"; }
+  bool emit(std::string_view event, const json& payload) override {
+    print_line({{"event", event}, {"payload", payload}});
+    return true;
+  }
+  void reply(std::uint64_t, std::uint64_t, bool ok, const json& value) override {
+    print_line({{ok ? "ok" : "err", value}});
+  }
+};
+
+}  // namespace
+
+int main() {
+  korvane::shell::StateRegistry state;
+  state.manage<korvane::DbStateContainer>();
+  state.manage<korvane::SettingsStateContainer>();
+  PrintingWindow window;
+
+  std::uint64_t next_callback = 1;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    json request;
+    try {
+      request = json::parse(line);
+    } catch (const json::parse_error& e) {
+      print_line({{"err", e.what()}});
+      continue;
+    }
+    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+      print_line({{"err", R"(an invocation is an object {"cmd": NAME, "args": ANY})"}});
+      continue;
+    }
+    korvane::shell::Invocation invocation{request["cmd"].get<std::string>(),
+                                          request.value("args", json()),
+                                          &window,
+                                          &state,
+                                          next_callback,
+                                          next_callback + 1};
+    next_callback += 2;
+    korvane::handle_invoke(invocation);
+  }
+  return 0;
+}
