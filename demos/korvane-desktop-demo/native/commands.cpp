@@ -1,17 +1,17 @@
 #include "commands.hpp"
 
-#include <cstdio>
 #include <utility>
 
+#include "print.hpp"
 #include "scanner/scanner.hpp"
 #include "text/utf8.hpp"
 
 namespace korvane {
 
 SearchResultSummary load_db(std::string root, DbStateContainer& state, Window& window) {
-  std::puts("load_db");
+  print_stdout("load_db");
   if (state.state.lock()->has_value()) {
-    std::puts("existing, skip...");
+    print_stdout("existing, skip...");
     return {};
   }
 

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "app_context.hpp"
+#include "dispatch.hpp"
 #include "fatal.hpp"
 #include "logging/logging.hpp"
-#include "pending_commands.hpp"
 #include "print.hpp"
 #include "shell/builder.hpp"
+#include "state.hpp"
 #include "store.hpp"
 #include "tray.hpp"
 
