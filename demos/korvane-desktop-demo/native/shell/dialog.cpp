@@ -28,6 +28,8 @@ void open_chooser(GtkWindow* parent, const ChooserOptions& options, Done done) {
       gtk_file_chooser_dialog_new(options.title.c_str(), parent, action, "_Cancel",
                                   GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  // Enter in the chooser (also after typing a path) means "Open".
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   if (!options.default_path.empty()) {
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), options.default_path.c_str());
   }
