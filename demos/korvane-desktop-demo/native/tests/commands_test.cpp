@@ -156,10 +156,10 @@ TEST(GetResultDetail, NeverFlagsPositionsFrom256On) {
   EXPECT_EQ(detail["file_name_matches"], json(std::vector<bool>(char_count(name), false)));
 }
 
-// Searches and detail requests from several threads at once: each detail must
-// be read from one consistent set of results, never from results a concurrent
-// search is replacing. Run under the sanitizer build, this also catches any
-// access outside the mutex.
+// Searches replace the results while details are read from other threads:
+// each detail must come whole from one set of results, never from an array a
+// search is replacing. Under the sanitizer build a read outside the mutex
+// shows up as a use of freed memory.
 TEST(Commands, SearchesAndDetailsFromManyThreadsStayConsistent) {
   TempFolder folder;
   const std::string letters = "zqxjwyfhu";
@@ -170,26 +170,31 @@ TEST(Commands, SearchesAndDetailsFromManyThreadsStayConsistent) {
   commands.invoke("load_db", {{"root", folder.path()}});
   DbStateContainer& state = commands.db_state();
 
+  std::atomic<int> searchers_left{2}, details{0};
   std::vector<std::thread> threads;
-  std::atomic<int> details{0};
-  for (int t = 0; t < 4; ++t) {
+  for (int t = 0; t < 2; ++t) {
     threads.emplace_back([&, t] {
-      for (int round = 0; round < 30; ++round) {
+      for (int round = 0; round < 100; ++round) {
         const std::string query{letters[(t + round) % letters.size()], '-'};
-        const SearchResultSummary found = search_db(query, state);
-        EXPECT_EQ(found.query, query);
-        for (std::uint64_t index = 0; index <= found.count; ++index) {
-          const std::optional<SearchResultDetail> detail = get_result_detail(index, state);
-          if (!detail) continue;  // another thread's search kept fewer results
-          ++details;
-          const std::size_t n = char_count(detail->path), m = char_count(detail->file_name);
-          ASSERT_EQ(detail->path_matches.size(), n);
-          ASSERT_EQ(detail->file_name_matches.size(), m);
-          ASSERT_TRUE(detail->path.ends_with("/" + detail->file_name));
-          EXPECT_TRUE(std::equal(detail->file_name_matches.begin(), detail->file_name_matches.end(),
-                                 detail->path_matches.end() - m));
-          EXPECT_EQ(std::count(detail->path_matches.begin(), detail->path_matches.end(), true), 2);
-        }
+        EXPECT_EQ(search_db(query, state).query, query);
+      }
+      --searchers_left;
+    });
+  }
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (std::uint64_t index = 0; searchers_left > 0; index = (index + 1) % 20) {
+        const std::optional<SearchResultDetail> detail = get_result_detail(index, state);
+        if (!detail) continue;  // the search of the moment kept fewer results
+        ++details;
+        const std::size_t n = char_count(detail->path), m = char_count(detail->file_name);
+        ASSERT_EQ(detail->path_matches.size(), n);
+        ASSERT_EQ(detail->file_name_matches.size(), m);
+        ASSERT_TRUE(detail->path.ends_with("/" + detail->file_name));
+        EXPECT_TRUE(std::equal(detail->file_name_matches.begin(), detail->file_name_matches.end(),
+                               detail->path_matches.end() - m));
+        // Every query is one letter and "-", each of which occurs once on a matching path.
+        EXPECT_EQ(std::count(detail->path_matches.begin(), detail->path_matches.end(), true), 2);
       }
     });
   }
