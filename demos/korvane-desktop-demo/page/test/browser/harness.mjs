@@ -48,8 +48,8 @@ export function assetsFromFolder(folder) {
  * each with an {"ok"} or {"err"} line, in order, with {"event","payload"}
  * lines in between. Every invocation is logged with the time it arrived.
  */
-export async function startHarness({ invokeTool, assets, env = {} }) {
-  const tool = spawn(invokeTool, [], { stdio: ["pipe", "pipe", "pipe"], env: { ...process.env, ...env } });
+export async function startHarness({ invokeTool, assets }) {
+  const tool = spawn(invokeTool, [], { stdio: ["pipe", "pipe", "pipe"] });
   const toolOutput = [];
   tool.stderr.on("data", (chunk) => toolOutput.push(chunk.toString()));
   const pending = [];
@@ -115,6 +115,7 @@ export async function startHarness({ invokeTool, assets, env = {} }) {
     url: `http://127.0.0.1:${port}/`,
     invocations,
     toolOutput: () => toolOutput.join(""),
+    /** Stops serving, ends the tool's input and resolves with its exit code. */
     async close() {
       server.closeAllConnections();
       await new Promise((resolve) => server.close(resolve));
@@ -125,6 +126,7 @@ export async function startHarness({ invokeTool, assets, env = {} }) {
         await exited;
         clearTimeout(timer);
       }
+      return tool.exitCode;
     },
   };
 }

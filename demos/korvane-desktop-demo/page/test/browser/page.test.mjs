@@ -29,7 +29,6 @@ async function waitFor(check, what, ms = 15000) {
 }
 
 let fixture;
-let configHome;
 
 before(async () => {
   // More than 4,000 entries, so the scan reports progress twice, plus a few
@@ -44,24 +43,24 @@ before(async () => {
     await mkdir(folder, { recursive: true });
     await Promise.all(Array.from({ length: 100 }, (_, f) => writeFile(path.join(folder, `f${f}`), "")));
   }
-  configHome = await mkdtemp(path.join(os.tmpdir(), "korvane-config-"));
   await mkdir(screenshots, { recursive: true });
 });
 
 after(async () => {
   await rm(fixture, { recursive: true, force: true });
-  await rm(configHome, { recursive: true, force: true });
 });
 
 async function session(config) {
-  const harness = await startHarness({ invokeTool, assets, env: { XDG_CONFIG_HOME: configHome } });
+  const harness = await startHarness({ invokeTool, assets });
   const browser = await openPage(harness, config);
   return {
     harness,
     ...browser,
+    // The command tool must end cleanly (a sanitizer build reports its
+    // findings in the exit code).
     async close() {
       await browser.close();
-      await harness.close();
+      assert.equal(await harness.close(), 0, harness.toolOutput());
     },
   };
 }
