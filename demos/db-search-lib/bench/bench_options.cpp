@@ -1,8 +1,8 @@
-#include "bench_options.hpp"
+#include "bench/bench_options.hpp"
 
 #include <charconv>
 
-#include "lines.hpp"
+#include "bench/lines.hpp"
 
 namespace korvane::bench {
 namespace {

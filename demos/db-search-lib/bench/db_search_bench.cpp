@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "bench_options.hpp"
-#include "bench_report.hpp"
+#include "bench/bench_options.hpp"
+#include "bench/bench_report.hpp"
+#include "bench/index_stats.hpp"
+#include "bench/path_list.hpp"
 #include "db/file_db.hpp"
 #include "db_search.hpp"
-#include "index_stats.hpp"
-#include "path_list.hpp"
 #include "scanner/scanner.hpp"
 #include "window/window.hpp"
 

@@ -1,4 +1,4 @@
-#include "index_stats.hpp"
+#include "bench/index_stats.hpp"
 
 #include <vector>
 

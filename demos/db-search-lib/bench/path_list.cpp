@@ -1,11 +1,11 @@
-#include "path_list.hpp"
+#include "bench/path_list.hpp"
 
 #include <deque>
 #include <limits>
 #include <string>
 #include <unordered_map>
 
-#include "lines.hpp"
+#include "bench/lines.hpp"
 #include "text/utf8.hpp"
 
 namespace korvane::bench {

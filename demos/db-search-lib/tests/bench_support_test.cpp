@@ -3,10 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bench_options.hpp"
-#include "bench_report.hpp"
-#include "index_stats.hpp"
-#include "path_list.hpp"
+#include "bench/bench_options.hpp"
+#include "bench/bench_report.hpp"
+#include "bench/index_stats.hpp"
+#include "bench/path_list.hpp"
 
 namespace korvane::bench {
 namespace {

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
+#include "bench/path_list.hpp"
 #include "fuzzy/fold.hpp"
-#include "path_list.hpp"
 #include "text/utf8.hpp"
 
 namespace korvane {
