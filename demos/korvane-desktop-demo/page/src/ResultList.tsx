@@ -30,9 +30,9 @@ const COLUMNS = [
     render: ({ data }: { data: ResultRow }) => (
       <div style={{ display: "flex", alignItems: "center", gap: "0.25rem" }}>
         {data.fileName.isFolder ? (
-          <FolderOutlined sx={{ fontSize: 20 }} />
+          <FolderOutlined fontSize="small" />
         ) : (
-          <DescriptionOutlined sx={{ fontSize: 20 }} />
+          <DescriptionOutlined fontSize="small" />
         )}
         <span>{renderHighlight(data.fileName.name)}</span>
       </div>
@@ -64,11 +64,17 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
   const [pageDone, setPageDone] = useState(true);
   const grid = useRef<MutableRefObject<TypeComputedProps | null> | null>(null);
 
-  useEffect(() => {
+  // The search starts as the list is first rendered, so that the native side
+  // works while the grid mounts. The page renders without StrictMode or
+  // transitions, so a list's first render runs exactly once.
+  const [search] = useState(() => {
     console.log("searching... " + query);
+    return shell.searchDb(query);
+  });
+  useEffect(() => {
     // A rejected search leaves the list empty under its load mask; the
     // rejection only reaches the console.
-    void shell.searchDb(query).then((reply) => {
+    void search.then((reply) => {
       if (list.replaced) return;
       list.rows = [];
       setRows([]);
@@ -78,7 +84,7 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
     return () => {
       list.replaced = true;
     };
-  }, [list, query, shell]);
+  }, [list, search]);
 
   const dataSource = useMemo(
     () =>
@@ -130,6 +136,8 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
       limit={50}
       scrollThreshold={0.7}
       loading={!searchDone || !pageDone}
+      // The mask goes as soon as the rows are in, not 50 ms later.
+      livePaginationLoadMaskHideDelay={0}
       loadingText="Loading"
       enableSelection
       selected={rows[selectedIndex]?.path.text ?? null}

@@ -32,35 +32,50 @@ try {
   for (const query of queries.length ? queries : ["lib", "usr share doc", "pyth", "zz", "conf"]) {
     const mark = await page.evaluate(() => window.__shell.invokes.length);
     await page.locator("input[type=search]").fill(query);
-    // All rows of this query answered, the mask gone, then two frames: drawn.
+    // Drawn: every row of this query answered, the grid's first row showing
+    // the first answer, and the next frame begun.
     const r = await page.evaluate(
-      async ({ mark, debounce }) => {
-        const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
-        for (;;) {
-          const mine = window.__shell.invokes.slice(mark);
-          const search = mine.find((c) => c.cmd === "search_db");
-          const details = mine.filter((c) => c.cmd === "get_result_detail");
-          const mask = document.querySelector(".InovuaReactDataGrid__load-mask--visible");
-          if (search && details.length >= search.reply.count && !mask) {
-            await frame();
-            await frame();
-            return {
-              count: search.reply.count,
-              settledToDrawn: performance.now() - (window.__lastInput + debounce),
-              searchDb: search.end - search.start,
-              details: details.length ? details.at(-1).end - details[0].start : 0,
-              detailsSum: details.reduce((sum, c) => sum + (c.end - c.start), 0),
-            };
-          }
-          await frame();
-        }
-      },
+      ({ mark, debounce }) =>
+        new Promise((resolve) => {
+          const check = () => {
+            const mine = window.__shell.invokes.slice(mark);
+            const search = mine.find((c) => c.cmd === "search_db");
+            const details = mine.filter((c) => c.cmd === "get_result_detail");
+            if (!search || details.length < search.reply.count) return;
+            const first = document.querySelector(
+              ".InovuaReactDataGrid__row .InovuaReactDataGrid__cell + .InovuaReactDataGrid__cell",
+            );
+            if (details.length > 0 && first?.textContent !== details[0].reply.path) return;
+            observer.disconnect();
+            const settled = window.__lastInput + debounce;
+            requestAnimationFrame(() =>
+              resolve({
+                // The page's own shares: the new list up to its search, the
+                // grid's reload up to the first row request, the last reply
+                // up to the frame.
+                page: [
+                  search.start - settled,
+                  details.length ? details[0].start - search.end : 0,
+                  performance.now() - (details.length ? details.at(-1).end : search.end),
+                ],
+                count: search.reply.count,
+                settledToDrawn: performance.now() - settled,
+                searchDb: search.end - search.start,
+                details: details.length ? details.at(-1).end - details[0].start : 0,
+                detailsSum: details.reduce((sum, c) => sum + (c.end - c.start), 0),
+              }),
+            );
+          };
+          const observer = new MutationObserver(check);
+          observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+        }),
       { mark, debounce: DEBOUNCE_MS },
     );
     rounds.push({ query, ...r });
     console.log(
       `${JSON.stringify(query).padEnd(18)} count ${String(r.count).padStart(2)}  settled->drawn ${r.settledToDrawn.toFixed(1)} ms` +
-        `  search_db ${r.searchDb.toFixed(1)} ms  ${r.count} details ${r.details.toFixed(1)} ms (sum ${r.detailsSum.toFixed(1)})`,
+        `  search_db ${r.searchDb.toFixed(1)} ms  ${r.count} details ${r.details.toFixed(1)} ms (sum ${r.detailsSum.toFixed(1)})` +
+        `  page ${r.page.map((ms) => ms.toFixed(1)).join(" + ")} ms`,
     );
   }
 } finally {
