@@ -2,7 +2,8 @@
 // for the characters from U+0100 on. This checks it against a literal model
 // of the matcher, which visits every cell and makes a fresh list for every
 // character, on every name and query over a small alphabet with one
-// character per scoring class.
+// character per scoring class; and the search's file matcher, which keeps
+// only the last cell, against the model's last cell.
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,8 @@ TEST(MatchComponentModel, AgreesOnEveryShortNameAndQuery) {
       state.cells.back().clear();
       parents.push_back(std::move(state));
     }
+    // One scratch state across every file, as a search thread reuses it.
+    MatchState scratch(0, 0);
     for (const MatchState& parent : parents) {
       for (const std::string& name : names) {
         for (bool is_file : {true, false}) {
@@ -123,6 +126,15 @@ TEST(MatchComponentModel, AgreesOnEveryShortNameAndQuery) {
           ASSERT_EQ(got, want) << "query \"" << text << "\", name \"" << name << "\", max_reached "
                                << parent.max_reached << (is_file ? ", file" : ", folder");
         }
+        // A file's best full match, taken straight from the model's last cell.
+        std::optional<Candidate> want_best;
+        if (const auto want = model_match(name, query, parent, true, table);
+            want && !want->cells.back().empty()) {
+          want_best = want->cells.back().candidates().front();
+        }
+        ASSERT_EQ(match_file(name, query, parent, table, scratch), want_best)
+            << "query \"" << text << "\", file \"" << name << "\", max_reached "
+            << parent.max_reached;
       }
     }
   }

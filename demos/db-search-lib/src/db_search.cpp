@@ -46,15 +46,22 @@ struct Search {
 std::optional<MatchState> visit_entry(const Search& search, EntryRef entry,
                                       const MatchState& parent) {
   const bool is_folder = entry.is_folder();
+  if (!is_folder) {
+    // One working state per thread: a pool thread runs one visit at a time.
+    thread_local MatchState scratch(0, 0);
+    const std::optional<Candidate> best =
+        match_file(entry.name(), search.query, parent, search.table, scratch);
+    if (best) offer_result(search.accumulator, entry.id, best->score, best->positions);
+    return std::nullopt;
+  }
   std::optional<MatchState> state =
-      match_component(entry.name(), search.query, parent, !is_folder, search.table);
+      match_component(entry.name(), search.query, parent, false, search.table);
   if (!state) return std::nullopt;
   const MatchCell& full = state->cells.back();
   if (!full.empty()) {
     const Candidate& best = full.candidates().front();
     offer_result(search.accumulator, entry.id, best.score, best.positions);
   }
-  if (!is_folder) return std::nullopt;
   std::optional<MatchState> separator_state = match_component(
       std::string_view(SEPARATOR_STEP, 1), search.query, *state, false, search.table);
   separator_state->cells.back().clear();

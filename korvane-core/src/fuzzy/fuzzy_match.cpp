@@ -240,16 +240,15 @@ void extend(MatchState& state, const CharMatch& m, std::uint64_t p, double bonus
   }
 }
 
-}  // namespace
+// The run factor with which a component merges its parent's candidates.
+double run_factor_of(std::string_view name) {
+  return name.empty() || name.front() == '/' || name.front() == '\\' ? PATH_RUN_CARRY : 0.0;
+}
 
-std::optional<MatchState> match_component(std::string_view name, const Query& query,
-                                          const MatchState& parent, bool is_file,
-                                          const CharMatchTable& table) {
-  if (is_file && (name.empty() || quick_reject(name, query, parent))) return std::nullopt;
-
-  MatchState state = parent;
-  const double run_factor =
-      name.empty() || name.front() == '/' || name.front() == '\\' ? PATH_RUN_CARRY : 0.0;
+// Runs the characters of `name` through `state`, which starts as a copy of
+// the parent: every step of a component but the closing merge and penalty.
+void consume_name(std::string_view name, const Query& query, const CharMatchTable& table,
+                  MatchState& state) {
   const std::uint64_t last_cell = state.query_len;
   // Lists for characters from U+0100 on. One buffer serves every such
   // character of the name; only the slots a character wrote are reset.
@@ -305,10 +304,41 @@ std::optional<MatchState> match_component(std::string_view name, const Query& qu
       if (list == &scratch) std::fill_n(scratch.begin(), top + 1, std::nullopt);
     }
   }
+}
 
-  state.merge(parent, run_factor);
+}  // namespace
+
+std::optional<MatchState> match_component(std::string_view name, const Query& query,
+                                          const MatchState& parent, bool is_file,
+                                          const CharMatchTable& table) {
+  if (is_file && (name.empty() || quick_reject(name, query, parent))) return std::nullopt;
+  MatchState state = parent;
+  consume_name(name, query, table, state);
+  state.merge(parent, run_factor_of(name));
   for (MatchCell& cell : state.cells) cell.add_to_scores(COMPONENT_PENALTY);
   return state;
+}
+
+std::optional<Candidate> match_file(std::string_view name, const Query& query,
+                                    const MatchState& parent, const CharMatchTable& table,
+                                    MatchState& scratch) {
+  if (name.empty() || quick_reject(name, query, parent)) return std::nullopt;
+  // Copy assignment reuses the scratch cells, so once they have grown to the
+  // query's length a scored file allocates nothing for its state.
+  scratch = parent;
+  consume_name(name, query, table, scratch);
+  // Offers into one cell touch no other, so merging and penalising only the
+  // last cell leaves it exactly as match_component's full pass would.
+  MatchCell& full = scratch.cells.back();
+  const double run_factor = run_factor_of(name);
+  for (Candidate c : parent.cells.back().candidates()) {
+    c.run *= run_factor;
+    full.offer(std::move(c));
+  }
+  if (full.empty()) return std::nullopt;
+  Candidate best = full.candidates().front();
+  best.score += COMPONENT_PENALTY;
+  return best;
 }
 
 }  // namespace korvane

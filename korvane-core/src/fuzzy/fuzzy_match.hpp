@@ -197,4 +197,13 @@ std::optional<MatchState> match_component(std::string_view name, const Query& qu
                                           const MatchState& parent, bool is_file,
                                           const CharMatchTable& table);
 
+// The best full match of a file: the first candidate of the last cell of
+// match_component(name, query, parent, true, table), absent when that is
+// absent or its last cell is empty. The search asks only this of a file, so it
+// skips the merge and penalty of every other cell. `scratch` holds the working
+// state; a caller that reuses it across files allocates no state per file.
+std::optional<Candidate> match_file(std::string_view name, const Query& query,
+                                    const MatchState& parent, const CharMatchTable& table,
+                                    MatchState& scratch);
+
 }  // namespace korvane
