@@ -196,36 +196,6 @@ bool quick_reject(std::string_view name, const Query& query, const MatchState& p
 
 namespace {
 
-// The characters of a name with the one before and the one after, which the
-// word-start test needs.
-class CharWindow {
- public:
-  explicit CharWindow(std::string_view text) : text_(text) {
-    current_ = read();
-    next_ = read();
-  }
-  bool done() const { return !current_; }
-  char32_t current() const { return *current_; }
-  char32_t previous() const { return previous_; }  // only after the first character
-  const std::optional<char32_t>& next() const { return next_; }
-  void advance() {
-    previous_ = *current_;
-    current_ = next_;
-    next_ = read();
-  }
-
- private:
-  std::optional<char32_t> read() {
-    if (byte_ >= text_.size()) return std::nullopt;
-    return next_char(text_, byte_);
-  }
-
-  std::string_view text_;
-  std::size_t byte_ = 0;
-  char32_t previous_ = 0;
-  std::optional<char32_t> current_, next_;
-};
-
 // Extends every candidate of the source cell of `m` by the character at
 // position `p` and offers the results to the cell `m.end`.
 void extend(MatchState& state, const CharMatch& m, std::uint64_t p, double bonus) {
@@ -253,11 +223,12 @@ void consume_name(std::string_view name, const Query& query, const CharMatchTabl
   // Lists for characters from U+0100 on. One buffer serves every such
   // character of the name; only the slots a character wrote are reset.
   CharMatchList scratch;
-  std::uint64_t index = 0;
   bool prev_unlisted = false;
+  std::size_t byte = 0;
+  char32_t previous = 0;  // the character before `ch`; 0 before the first
 
-  for (CharWindow window(name); !window.done(); window.advance(), ++index) {
-    const char32_t ch = window.current();
+  for (std::uint64_t index = 0; byte < name.size(); ++index) {
+    const char32_t ch = next_char(name, byte);
     const std::uint64_t p = ++state.pos;  // wraps from 2^64 - 1 to position 0
     const double decay = is_separator(ch) ? SEPARATOR_RUN_DECAY : 0.0;
 
@@ -287,22 +258,45 @@ void consume_name(std::string_view name, const Query& query, const CharMatchTabl
         for (std::uint64_t k = 0; k <= top; ++k) state.cells[k].decay(decay);
         prev_unlisted = true;
       }
-    } else {
-      // Whether a later character starts a word is asked only where it can
-      // earn the bonus.
-      const double bonus = index == 0                                            ? FIRST_CHAR_BONUS
-                           : is_word_start(ch, window.previous(), window.next()) ? WORD_START_BONUS
-                                                                                 : 0.0;
-      // Downwards: a source cell lies below its target, so it is read before
-      // this character decays it, and no candidate made for this character
-      // is extended by it again.
-      for (std::uint64_t k = top + 1; k-- > 0;) {
-        state.cells[k].decay(decay);
-        if (const std::optional<CharMatch>& m = (*list)[k]) extend(state, *m, p, bonus);
+      // So the unlisted ASCII characters that follow change nothing but the
+      // position. Most characters of a name are such, so they are passed
+      // over in one tight loop.
+      char32_t last = ch;
+      while (byte < name.size()) {
+        const auto next = static_cast<unsigned char>(name[byte]);
+        if (next >= 0x80 || table[next].any) break;
+        last = next;
+        ++byte;
+        ++state.pos;
+        ++index;
       }
-      prev_unlisted = false;
-      if (list == &scratch) std::fill_n(scratch.begin(), top + 1, std::nullopt);
+      previous = last;
+      continue;
     }
+
+    // Whether a later character starts a word is asked only where it can
+    // earn the bonus; only then is the character after it decoded.
+    double bonus = 0.0;
+    if (index == 0) {
+      bonus = FIRST_CHAR_BONUS;
+    } else {
+      std::optional<char32_t> after;
+      if (byte < name.size()) {
+        std::size_t peek = byte;
+        after = next_char(name, peek);
+      }
+      if (is_word_start(ch, previous, after)) bonus = WORD_START_BONUS;
+    }
+    // Downwards: a source cell lies below its target, so it is read before
+    // this character decays it, and no candidate made for this character
+    // is extended by it again.
+    for (std::uint64_t k = top + 1; k-- > 0;) {
+      state.cells[k].decay(decay);
+      if (const std::optional<CharMatch>& m = (*list)[k]) extend(state, *m, p, bonus);
+    }
+    prev_unlisted = false;
+    if (list == &scratch) std::fill_n(scratch.begin(), top + 1, std::nullopt);
+    previous = ch;
   }
 }
 
