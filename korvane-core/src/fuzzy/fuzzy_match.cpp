@@ -181,12 +181,22 @@ bool quick_reject(std::string_view name, const Query& query, const MatchState& p
   // The furthest any parent candidate got, clamped to the last query
   // character: the rest of the query must turn up in this name.
   if (query.char_count == 0) return false;
-  std::uint64_t i = std::min(parent.max_reached, query.char_count - 1);
+  const std::uint64_t n = query.char_count;
+  const char32_t* const folded = query.folded_chars.data();
+  std::uint64_t i = std::min(parent.max_reached, n - 1);
   std::size_t byte = 0;
   while (byte < name.size()) {
+    // Nearly every character is ASCII, which has no reading: one table look-up.
+    static_assert(PINYIN_FIRST_KEY >= 0x80);
+    const auto lead = static_cast<unsigned char>(name[byte]);
+    if (lead < 0x80) {
+      ++byte;
+      if (fold_char(lead) == folded[i] && ++i == n) return false;
+      continue;
+    }
     const char32_t ch = next_char(name, byte);
-    if (fold_char(ch) == query.folded_chars[i]) {
-      if (++i == query.char_count) return false;
+    if (fold_char(ch) == folded[i]) {
+      if (++i == n) return false;
     } else if (pinyin_readings(ch)) {
       return false;  // could match through a reading
     }
