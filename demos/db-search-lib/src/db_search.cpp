@@ -125,11 +125,20 @@ void walk_parallel(const Search& search, EntryRef entry, const MatchState& paren
   const std::optional<MatchState> separator_state = visit_entry(search, entry, parent);
   if (!separator_state) return;
   const ChildLinks children = search.db.child_links(entry.id);
+  // Each child is looked up once, in id order, where one finder finds it
+  // fastest; the pool's tasks then take their children as found.
+  std::vector<EntryRef> files, subfolders;
+  std::size_t files_before_subfolder = 0;  // of the first subfolder
   EntryFinder finder(search.db);
-  std::size_t file_count = 0;
-  std::size_t folder_count = 0;
-  for_each_child(children,
-                 [&](FileId id) { ++(finder.get(id).is_folder() ? folder_count : file_count); });
+  for_each_child(children, [&](FileId id) {
+    const EntryRef child = finder.get(id);
+    if (!child.is_folder()) {
+      files.push_back(child);
+    } else {
+      if (subfolders.empty()) files_before_subfolder = files.size();
+      subfolders.push_back(child);
+    }
+  });
 
   auto walk_subfolder = [&](EntryRef child) {
     if (depth + 1 < MAX_PARALLEL_DEPTH) {
@@ -138,35 +147,28 @@ void walk_parallel(const Search& search, EntryRef entry, const MatchState& paren
       walk_sequential(search, child, *separator_state);
     }
   };
-  if (file_count <= FILE_CHUNK && folder_count <= 1) {
-    for_each_child(children, [&](FileId id) {
-      const EntryRef child = finder.get(id);
-      if (child.is_folder()) {
-        walk_subfolder(child);
-      } else {
-        visit_entry(search, child, *separator_state);
-      }
-    });
+  if (files.size() <= FILE_CHUNK && subfolders.size() <= 1) {
+    // In id order, as the children are listed.
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      if (k == files_before_subfolder && !subfolders.empty()) walk_subfolder(subfolders[0]);
+      visit_entry(search, files[k], *separator_state);
+    }
+    if (files_before_subfolder == files.size() && !subfolders.empty()) {
+      walk_subfolder(subfolders[0]);
+    }
     return;
   }
 
-  std::vector<FileId> files, subfolders;
-  files.reserve(file_count);
-  subfolders.reserve(folder_count);
-  for_each_child(children, [&](FileId id) {
-    (finder.get(id).is_folder() ? subfolders : files).push_back(id);
-  });
   // Work item i < file_chunks is a chunk of files, the rest one subfolder each.
   const std::size_t file_chunks = (files.size() + FILE_CHUNK - 1) / FILE_CHUNK;
   tbb::parallel_for(std::size_t{0}, file_chunks + subfolders.size(), [&](std::size_t i) {
-    EntryFinder task_finder(search.db);
     if (i >= file_chunks) {
-      walk_subfolder(task_finder.get(subfolders[i - file_chunks]));
+      walk_subfolder(subfolders[i - file_chunks]);
       return;
     }
     const std::size_t end = std::min(files.size(), (i + 1) * FILE_CHUNK);
     for (std::size_t k = i * FILE_CHUNK; k < end; ++k) {
-      visit_entry(search, task_finder.get(files[k]), *separator_state);
+      visit_entry(search, files[k], *separator_state);
     }
   });
 }
