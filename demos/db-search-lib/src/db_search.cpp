@@ -121,30 +121,39 @@ void walk_sequential(const Search& search, EntryRef start, const MatchState& par
 // of FILE_CHUNK, and each subfolder on its own; a folder with few files and at
 // most one subfolder is done in its own task. Below MAX_PARALLEL_DEPTH each
 // subfolder's subtree is walked on one thread.
-void walk_parallel(const Search& search, EntryRef entry, const MatchState& parent, unsigned depth) {
+//
+// `finder` stands where `entry` was found: the folder's first child mostly
+// comes next in pre-order, so the lookups of its children start there and
+// not with a search of the whole tree.
+void walk_parallel(const Search& search, EntryRef entry, const MatchState& parent, unsigned depth,
+                   EntryFinder finder) {
   const std::optional<MatchState> separator_state = visit_entry(search, entry, parent);
   if (!separator_state) return;
   const ChildLinks children = search.db.child_links(entry.id);
   // Each child is looked up once, in id order, where one finder finds it
   // fastest; the pool's tasks then take their children as found.
-  std::vector<EntryRef> files, subfolders;
+  struct Subfolder {
+    EntryRef entry;
+    EntryFinder found_at;
+  };
+  std::vector<EntryRef> files;
+  std::vector<Subfolder> subfolders;
   std::size_t files_before_subfolder = 0;  // of the first subfolder
-  EntryFinder finder(search.db);
   for_each_child(children, [&](FileId id) {
     const EntryRef child = finder.get(id);
     if (!child.is_folder()) {
       files.push_back(child);
     } else {
       if (subfolders.empty()) files_before_subfolder = files.size();
-      subfolders.push_back(child);
+      subfolders.push_back(Subfolder{child, finder});
     }
   });
 
-  auto walk_subfolder = [&](EntryRef child) {
+  auto walk_subfolder = [&](const Subfolder& child) {
     if (depth + 1 < MAX_PARALLEL_DEPTH) {
-      walk_parallel(search, child, *separator_state, depth + 1);
+      walk_parallel(search, child.entry, *separator_state, depth + 1, child.found_at);
     } else {
-      walk_sequential(search, child, *separator_state);
+      walk_sequential(search, child.entry, *separator_state);
     }
   };
   if (files.size() <= FILE_CHUNK && subfolders.size() <= 1) {
@@ -179,7 +188,7 @@ void visit_db(const Query& query, EntryRef entry, const MatchState& parent,
               const CharMatchTable& table, SharedVisitDbResult& accumulator, bool parallel) {
   const Search search{entry.db, query, table, accumulator};
   if (parallel) {
-    walk_parallel(search, entry, parent, 0);
+    walk_parallel(search, entry, parent, 0, EntryFinder(entry.db));
   } else {
     walk_sequential(search, entry, parent);
   }
