@@ -83,6 +83,13 @@ TEST(TTreeCheckDeathTest, ReportsTheFirstBrokenInvariantInPreOrder) {
   add("unbalanced above an empty node", tiny({10}, tiny({5}, TinyTree::new_tree())), balanced);
   add("a broken right subtree", tiny({5}, {}, tiny({7, 6})),
       "assertion `left == right` failed: 0\n  left: Greater\n right: Less");
+  // Two invariants broken at once: only the order of the tests decides.
+  add("too few items and out of order", tiny({6, 5}, tiny({1}), tiny({9})), at_least_min);
+  add("wrong stored height and unbalanced", with_height(tiny({10}, tiny({5}, tiny({1}))), 9),
+      "assertion `left == right` failed\n  left: 9\n right: 3");
+  add("left subtree before right subtree",
+      tiny({10, 11, 12, 13, 14}, tiny({2, 1}), TinyTree::new_tree()),
+      "assertion `left == right` failed: 0\n  left: Greater\n right: Less");
   for (const BrokenCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_DEATH(c.tree.check(), exactly(c.report));

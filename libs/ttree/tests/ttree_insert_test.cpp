@@ -168,6 +168,16 @@ TEST(TTreeInsert, RotationsRefillTheRisingNodeWithoutReorderingItems) {
                    &TinyTree::rotate_left, "(1..2 3..7 8..9)"});
   cases.push_back({"left, from the grandchild", tiny({1}, {}, tiny({2}, {}, tiny({3, 4, 5, 6, 7}))),
                    &TinyTree::rotate_left, "(1 2..6 7)"});
+  // The sinking node gives items once it holds the minimum, not only above it.
+  cases.push_back({"left, from a sinking node holding exactly the minimum",
+                   tiny({1, 2, 3, 4, 5}, {}, tiny({6}, {}, tiny({7, 8}))), &TinyTree::rotate_left,
+                   "(1 2..6 7..8)"});
+  cases.push_back({"left, from the grandchild when the sinking node is one short",
+                   tiny({1, 2, 3, 4}, {}, tiny({5}, {}, tiny({6, 7, 8, 9, 10}))),
+                   &TinyTree::rotate_left, "(1..4 5..9 10)"});
+  cases.push_back({"right, from the grandchild when the sinking node is one short",
+                   tiny({10, 11, 12, 13}, tiny({9}, tiny({1, 2, 3, 4, 5}))),
+                   &TinyTree::rotate_right, "(1 2..9 10..13)"});
   cases.push_back({"left, from a grandchild too small to give all",
                    tiny({1}, {}, tiny({2}, {}, tiny({3, 4}))), &TinyTree::rotate_left,
                    "(1 2..3 4)"});

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <map>
 #include <random>
 #include <set>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -107,6 +110,53 @@ TEST(TTreeCollectRange, GivesOneRunPerNodeHoldingTheRange) {
 
   EXPECT_TRUE(children_of(tree, 0).empty());
   EXPECT_TRUE(children_of(tree, 5).empty());
+}
+
+// Calls `visit(slot, depth)` for every node, the root at depth 1.
+template <typename Tree, typename Visit>
+void for_each_node(const Tree& slot, std::size_t depth, Visit&& visit) {
+  if (slot.node() == nullptr) return;
+  visit(slot, depth);
+  for_each_node(slot.node()->left, depth + 1, visit);
+  for_each_node(slot.node()->right, depth + 1, visit);
+}
+
+// For a range strictly inside one node, the walk goes straight down to that
+// node: at most two comparisons at each node on the way (first and last
+// item), two binary searches in the node itself, and nothing beside the path.
+TEST(TTreeCollectRange, RangeInsideOneNodeIsFoundOnThePathToIt) {
+  using Tree = ttree_test::TinyTree;
+  std::vector<int> items(300);
+  for (int i = 0; i < 300; ++i) items[static_cast<std::size_t>(i)] = 2 * i;
+  for (const bool ascending_keys : {true, false}) {
+    SCOPED_TRACE(ascending_keys ? "ascending" : "shuffled");
+    Tree tree = Tree::new_tree();
+    if (!ascending_keys) std::shuffle(items.begin(), items.end(), std::mt19937(7));
+    for (int item : items) tree.insert(item, false);
+    ASSERT_GE(tree.height(), 6);
+    for_each_node(tree, 1, [&](const Tree& slot, std::size_t depth) {
+      const auto& data = slot.node()->data;
+      if (data.size() < 3) return;
+      // Every item of the node but its first and last one.
+      const int low = data[1];
+      const int high = data[data.size() - 2];
+      SCOPED_TRACE(std::to_string(low) + ".." + std::to_string(high));
+      std::size_t comparisons = 0;
+      auto inside = [&](int item) {
+        ++comparisons;
+        if (item < low) return std::strong_ordering::less;
+        if (item > high) return std::strong_ordering::greater;
+        return std::strong_ordering::equal;
+      };
+      std::vector<std::span<const int>> out;
+      tree.collect_range(inside, out);
+      ASSERT_EQ(out.size(), 1u);
+      EXPECT_EQ(out[0].data(), &data[1]);
+      EXPECT_EQ(out[0].size(), data.size() - 2);
+      const std::size_t search = std::bit_width(std::size_t{7});  // a full TinyTree node
+      EXPECT_LE(comparisons, 2 * depth + 2 * search);
+    });
+  }
 }
 
 TEST(TTreeCollectRange, AppendsToTheCallersRuns) {
