@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/stdout_to_file.hpp"
 #include "text/utf8.hpp"
 
 namespace korvane {
@@ -48,7 +49,7 @@ class FakeLister final : public DirectoryLister {
     std::string name;
     ItemKind kind;
   };
-  int list(const std::string& path, Listing& out) override {
+  int list(const std::string& path, std::size_t, Listing& out) override {
     out.clear();
     listed.push_back(path);
     if (const auto error = errors.find(path); error != errors.end()) return error->second;
@@ -230,7 +231,7 @@ class TempDir {
 
 std::vector<std::string> listing_names(const std::string& path) {
   Listing listing;
-  EXPECT_EQ(PosixLister().list(path, listing), 0);
+  EXPECT_EQ(PosixLister().list(path, 0, listing), 0);
   std::vector<std::string> names;
   for (std::size_t i = 0; i < listing.size(); ++i) names.emplace_back(listing.name(i));
   return names;
@@ -274,6 +275,29 @@ TEST(ScannerOnDisk, IndexesEverythingAndEntersOnlyRealFolders) {
   for (std::string& name : listed) name = sanitize_utf8(name);
   EXPECT_EQ(names, listed);
   db.check();
+}
+
+TEST(ScannerOnDisk, ARootHoldingNulNamesNoFolder) {
+  // Cut at the NUL, the path would name a real folder, and every child's
+  // path would open that folder again: the walk would never end.
+  TempDir dir;
+  dir.make_folder("sub");
+  dir.make_file("sub/x");
+  for (const std::string& root :
+       {dir.path + std::string("\0x", 2), dir.path + std::string("/\0", 2),
+        dir.path + std::string("/sub\0/", 6)}) {
+    SCOPED_TRACE(root.size());
+    FileDb db;
+    Scanner scanner(db);
+    RecordingWindow window;
+    scanner.scan(root, window);
+    EXPECT_EQ(scanner.last_id, 1u);
+    EXPECT_THAT(db.root_entry().child_ids(), IsEmpty());
+    EXPECT_TRUE(db.get(0).is_folder());
+  }
+  Listing listing;
+  EXPECT_NE(PosixLister().list(dir.path + std::string("\0", 1), 0, listing), 0);
+  EXPECT_EQ(listing.size(), 0u);
 }
 
 TEST(ScannerOnDisk, ReportsProgressEvery2000Entries) {
@@ -322,6 +346,18 @@ TEST(ScannerOnDisk, AFailedEventStillPrintsTheLineAndTheWalkGoesOn) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "<loading-message {\"message\":\"Indexing 2000 files...\"}>\nAdding files: 2000\n");
   EXPECT_EQ(scanner.last_id, 2501u);
+}
+
+TEST(ScannerOnDisk, TheProgressLineIsOutAtOnceWithStdoutOnAFile) {
+  TempDir dir;
+  for (int i = 0; i < 1999; ++i) dir.make_file(std::to_string(i));
+  FileDb db;
+  Scanner scanner(db);
+  RecordingWindow window;
+  test_support::StdoutToFile out;
+  scanner.scan(dir.path, window);
+  EXPECT_EQ(out.written(),
+            "<loading-message {\"message\":\"Indexing 2000 files...\"}>\nAdding files: 2000\n");
 }
 
 TEST(ScannerOnDisk, WalksATreeDeeperThanTheDescriptorLimitAndPathMax) {

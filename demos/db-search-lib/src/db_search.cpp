@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "entry_finder.hpp"
+#include "output/print_stdout.hpp"
 
 namespace korvane {
 namespace {
@@ -202,7 +203,7 @@ SearchOutcome search_file_db_counted(const FileDb& db, std::string_view query_te
   visit_db(query, db.root_entry(), initial, table, accumulator, parallel);
   SearchOutcome outcome;
   outcome.total_trying_to_insert = read_total_trying_to_insert(accumulator);
-  fmt::print("Total trying to insert: {}\n", outcome.total_trying_to_insert);
+  print_stdout(fmt::format("Total trying to insert: {}", outcome.total_trying_to_insert));
   outcome.results = into_sorted_results(take_results(accumulator));
   return outcome;
 }

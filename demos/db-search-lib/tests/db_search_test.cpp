@@ -9,6 +9,7 @@
 
 #include "bench/path_list.hpp"
 #include "fuzzy/fold.hpp"
+#include "support/stdout_to_file.hpp"
 #include "text/utf8.hpp"
 
 namespace korvane {
@@ -112,6 +113,13 @@ TEST(SearchFileDb, NoMatchGivesNothingAndPrintsZero) {
     EXPECT_EQ(run.outcome.total_trying_to_insert, 0u);
     EXPECT_EQ(run.printed, "Total trying to insert: 0\n");
   }
+}
+
+TEST(SearchFileDb, TheCountLineIsOutAtOnceWithStdoutOnAFile) {
+  const TestDb t("r", HIT_TREE);
+  test_support::StdoutToFile out;
+  (void)search_file_db(t.db, "zzqq", true);
+  EXPECT_EQ(out.written(), "Total trying to insert: 0\n");
 }
 
 // A tree of a few thousand entries with many ties and Han names: enough hits

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/base_sink.h>
-#include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <cerrno>
@@ -12,6 +11,8 @@
 #include <mutex>
 #include <string_view>
 #include <vector>
+
+#include "output/print_stdout.hpp"
 
 namespace korvane {
 namespace {
@@ -44,6 +45,20 @@ class LevelNameFlag final : public spdlog::custom_flag_formatter {
   }
 };
 
+// Standard output, one whole line at a time, through the writer that the
+// program's own lines use, so that log lines and those never mix.
+class StdoutLineSink final : public spdlog::sinks::base_sink<std::mutex> {
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    spdlog::memory_buf_t line;
+    formatter_->format(msg, line);
+    std::string_view text(line.data(), line.size());
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    print_stdout(text);
+  }
+  void flush_() override {}  // every line is out once written
+};
+
 // A destination appending to a file that is already open. spdlog's own file
 // sink creates missing folders, and a log file's folder must not be created.
 class AppendFileSink final : public spdlog::sinks::base_sink<std::mutex> {
@@ -68,6 +83,10 @@ bool installed = false;
 
 }  // namespace
 
+spdlog::sink_ptr stdout_line_sink() {
+  return std::make_shared<StdoutLineSink>();
+}
+
 std::unique_ptr<spdlog::formatter> log_format() {
   auto formatter = std::make_unique<spdlog::pattern_formatter>();
   formatter->add_flag<LevelNameFlag>('*').set_pattern(LOG_PATTERN);
@@ -75,7 +94,7 @@ std::unique_ptr<spdlog::formatter> log_format() {
 }
 
 std::optional<LoggerError> setup_logger(std::optional<std::string> log_file) {
-  std::vector<spdlog::sink_ptr> sinks{std::make_shared<spdlog::sinks::stdout_sink_mt>()};
+  std::vector<spdlog::sink_ptr> sinks{stdout_line_sink()};
   if (log_file) {
     std::FILE* file = std::fopen(log_file->c_str(), "a");
     if (file == nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <spdlog/common.h>
 #include <spdlog/formatter.h>
 
 #include <memory>
@@ -16,6 +17,10 @@ inline constexpr const char* LOG_PATTERN = "[%m-%d][%H:%M:%S][%*] %v";
 // The formatter that writes records as LOG_PATTERN describes, each line ended
 // by a line feed. Every destination of the process-wide logger shares it.
 std::unique_ptr<spdlog::formatter> log_format();
+
+// The logger's standard-output destination: each record as one line, written
+// with print_stdout.
+spdlog::sink_ptr stdout_line_sink();
 
 enum class LoggerErrorKind {
   open_log_file,      // the log file could not be opened for appending

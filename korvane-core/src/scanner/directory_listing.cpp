@@ -14,36 +14,41 @@ namespace {
 
 constexpr int DIRECTORY_FLAGS = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-// Opens folder `path` for reading. The kernel refuses paths of PATH_MAX bytes
-// or more, which a deep tree easily reaches, so a long path is opened piece by
-// piece, each piece relative to the folder the previous one reached; at most
-// two descriptors are open at any time.
-int open_folder(const std::string& path) {
-  if (path.size() < PATH_MAX) return ::open(path.c_str(), DIRECTORY_FLAGS);
-  int base = AT_FDCWD;
-  std::size_t start = 0;
+// Folders kept open by a PosixLister: enough that a walk descending a chain
+// opens each level from its parent, few enough to stay far below any limit
+// on open descriptors.
+constexpr std::size_t MAX_KEPT = 16;
+
+// Opens folder `path`, relative to folder `base` (or the current folder), for
+// reading. The kernel refuses paths of PATH_MAX bytes or more, which a deep
+// tree easily reaches, so a long path is opened piece by piece, each piece
+// relative to the folder the previous one reached; at most two descriptors of
+// its own are open at any time.
+int open_folder(int base, std::string_view path) {
+  int at = base;
   std::string piece;
-  while (path.size() - start >= PATH_MAX) {
-    const std::size_t cut = path.rfind('/', start + PATH_MAX - 1);
-    if (cut == std::string::npos || cut <= start) {
-      if (base != AT_FDCWD) ::close(base);
+  while (path.size() >= PATH_MAX) {
+    const std::size_t cut = path.rfind('/', PATH_MAX - 1);
+    if (cut == std::string_view::npos || cut == 0) {
+      if (at != base) ::close(at);
       errno = ENAMETOOLONG;
       return -1;
     }
-    piece.assign(path, start, cut - start);
-    const int next = ::openat(base, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    piece.assign(path.substr(0, cut));
+    const int next = ::openat(at, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const int saved = errno;
-    if (base != AT_FDCWD) ::close(base);
+    if (at != base) ::close(at);
     if (next < 0) {
       errno = saved;
       return -1;
     }
-    base = next;
-    start = cut + 1;
+    at = next;
+    path.remove_prefix(cut + 1);
   }
-  const int fd = ::openat(base, path.c_str() + start, DIRECTORY_FLAGS);
+  piece.assign(path);
+  const int fd = ::openat(at, piece.c_str(), DIRECTORY_FLAGS);
   const int saved = errno;
-  ::close(base);
+  if (at != base) ::close(at);
   errno = saved;
   return fd;
 }
@@ -65,31 +70,66 @@ ItemKind kind_of(int folder_fd, const dirent& item) {
 
 }  // namespace
 
-int PosixLister::list(const std::string& path, Listing& out) {
+PosixLister::~PosixLister() {
+  for (const Kept& kept : kept_) ::close(kept.fd);
+}
+
+int PosixLister::list(const std::string& path, std::size_t depth, Listing& out) {
   out.clear();
-  const int fd = open_folder(path);
+  // The kernel would read the path only up to the NUL, and list another folder.
+  if (path.find('\0') != std::string::npos) return ENOENT;
+  // Folders at this depth or below it are no longer on the walk's path.
+  while (!kept_.empty() && kept_.back().depth >= depth) {
+    ::close(kept_.back().fd);
+    kept_.pop_back();
+  }
+  int base = AT_FDCWD;
+  std::string_view rest = path;
+  if (!kept_.empty() && kept_.back().path_length < path.size()) {
+    base = kept_.back().fd;
+    rest.remove_prefix(kept_.back().path_length);
+    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  }
+  const int fd = open_folder(base, rest);
   if (fd < 0) return errno;
+  // Keep the folder while its subfolders are listed. Failing to keep it
+  // costs only time.
+  const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
     const int saved = errno;
     ::close(fd);
+    if (kept >= 0) ::close(kept);
     return saved;
   }
   // readdir ends the listing at its end and at a read error alike: after an
   // error the rest of the folder cannot be read, so what was read is kept.
+  bool has_folder = false;
   while (const dirent* item = ::readdir(dir)) {
     const char* name = item->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    out.add(name, kind_of(fd, *item));
+    const ItemKind kind = kind_of(fd, *item);
+    has_folder = has_folder || kind == ItemKind::folder;
+    out.add(name, kind);
   }
   ::closedir(dir);
+  if (kept >= 0) {
+    if (!has_folder) {
+      ::close(kept);
+    } else {
+      if (kept_.size() == MAX_KEPT) {
+        ::close(kept_.front().fd);
+        kept_.erase(kept_.begin());
+      }
+      kept_.push_back(Kept{depth, path.size(), kept});
+    }
+  }
   return 0;
 }
 
-void join_path(std::string_view folder, std::string_view name, std::string& out) {
-  out.assign(folder);
-  if (!folder.empty() && folder.back() != '/') out += '/';
-  out.append(name);
+void append_to_path(std::string& folder_path, std::string_view name) {
+  if (!folder_path.empty() && folder_path.back() != '/') folder_path += '/';
+  folder_path.append(name);
 }
 
 }  // namespace korvane

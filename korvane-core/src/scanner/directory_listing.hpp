@@ -48,18 +48,40 @@ class DirectoryLister {
   virtual ~DirectoryLister() = default;
   // Replaces `out` with the items of folder `path`, without the entries for
   // the folder itself and its parent. Returns 0, or the errno value for why
-  // the folder could not be opened.
-  virtual int list(const std::string& path, Listing& out) = 0;
+  // the folder could not be opened; a path holding NUL names no folder.
+  //
+  // `depth` is the folder's depth in the walk, 0 for the walk's root. The
+  // folders listed before at depths 0 .. depth - 1 (the last one at each) are
+  // its ancestors, and `path` extends theirs, so a lister may open it from
+  // one of them rather than from the start of its path.
+  virtual int list(const std::string& path, std::size_t depth, Listing& out) = 0;
 };
 
 // The file system's listing: readdir's order, symbolic links as files.
+//
+// It keeps the folders of the last few levels listed open, so a subfolder is
+// opened from its parent in one step however long its path is; deeper paths
+// than that cost one step per level not kept.
 class PosixLister final : public DirectoryLister {
  public:
-  int list(const std::string& path, Listing& out) override;
+  PosixLister() = default;
+  ~PosixLister() override;
+  PosixLister(const PosixLister&) = delete;
+  PosixLister& operator=(const PosixLister&) = delete;
+
+  int list(const std::string& path, std::size_t depth, Listing& out) override;
+
+ private:
+  struct Kept {
+    std::size_t depth;
+    std::size_t path_length;
+    int fd;  // O_PATH
+  };
+  std::vector<Kept> kept_;  // in ascending depth, at most MAX_KEPT
 };
 
-// Sets `out` to a folder's path and an item's name joined by one separator;
-// none is added when the folder's path is empty or already ends in one.
-void join_path(std::string_view folder, std::string_view name, std::string& out);
+// Appends an item's name to its folder's path, after one separator; none is
+// added when the folder's path is empty or already ends in one.
+void append_to_path(std::string& folder_path, std::string_view name);
 
 }  // namespace korvane

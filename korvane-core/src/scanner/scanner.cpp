@@ -2,27 +2,22 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
 #include <vector>
 
+#include "output/print_stdout.hpp"
 #include "text/utf8.hpp"
 
 namespace korvane {
 namespace {
 
-// One folder of the path being walked: its listing, read whole, and the next
-// item of it to add.
+// One folder of the path being walked: its listing, read whole, the next
+// item of it to add, and where its path ends in the walk's one path.
 struct Frame {
   Listing listing;
-  std::string path;
   FileId id = 0;
   std::size_t next = 0;
+  std::size_t path_length = 0;
 };
-
-DirectoryLister& file_system_lister() {
-  static PosixLister lister;
-  return lister;
-}
 
 }  // namespace
 
@@ -30,7 +25,8 @@ void to_json(nlohmann::json& json, const MessagePayload& payload) {
   json = nlohmann::json{{"message", payload.message}};
 }
 
-Scanner::Scanner(FileDb& db) : Scanner(db, file_system_lister()) {}
+Scanner::Scanner(FileDb& db)
+    : db(db), own_lister_(std::make_unique<PosixLister>()), lister_(*own_lister_) {}
 
 Scanner::Scanner(FileDb& db, DirectoryLister& lister) : db(db), lister_(lister) {}
 
@@ -52,10 +48,13 @@ void Scanner::scan(std::string_view root, Window& window) {
 int Scanner::scan_dir(const std::string& path, FileId parent, Window& window) {
   // frames[0 .. depth) is the path being walked. Frames above `depth` are
   // kept for their buffers, which the next folder at that depth reuses.
+  // The path of the folder being listed grows and shrinks with the walk, so a
+  // deep tree costs its depth in memory, not its depth squared.
+  std::string folder_path = path;
   std::vector<Frame> frames(1);
-  if (const int error = lister_.list(path, frames[0].listing); error != 0) return error;
-  frames[0].path = path;
+  if (const int error = lister_.list(folder_path, 0, frames[0].listing); error != 0) return error;
   frames[0].id = parent;
+  frames[0].path_length = folder_path.size();
   std::size_t depth = 1;
   while (depth > 0) {
     Frame& frame = frames[depth - 1];
@@ -75,11 +74,13 @@ int Scanner::scan_dir(const std::string& path, FileId parent, Window& window) {
     if (depth == frames.size()) frames.emplace_back();
     Frame& parent_frame = frames[depth - 1];  // emplace_back may have moved it
     Frame& child = frames[depth];
-    join_path(parent_frame.path, parent_frame.listing.name(item), child.path);
+    folder_path.resize(parent_frame.path_length);
+    append_to_path(folder_path, parent_frame.listing.name(item));
     // A folder that cannot be listed keeps its entry, without children.
-    if (lister_.list(child.path, child.listing) != 0) continue;
+    if (lister_.list(folder_path, depth, child.listing) != 0) continue;
     child.id = id;
     child.next = 0;
+    child.path_length = folder_path.size();
     ++depth;
   }
   return 0;
@@ -99,7 +100,7 @@ void Scanner::add_item(FileId id, FileId parent, std::string_view raw_name, bool
 void Scanner::report_progress(FileId id, Window& window) {
   // The page only shows the text; a window that cannot take it changes nothing.
   (void)window.emit("loading-message", MessagePayload{fmt::format("Indexing {} files...", id)});
-  fmt::print(stdout, "Adding files: {}\n", id);
+  print_stdout(fmt::format("Adding files: {}", id));
 }
 
 }  // namespace korvane

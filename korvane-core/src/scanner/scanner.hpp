@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -49,6 +50,7 @@ class Scanner {
   void add_item(FileId id, FileId parent, std::string_view raw_name, bool is_folder);
   static void report_progress(FileId id, Window& window);
 
+  std::unique_ptr<DirectoryLister> own_lister_;  // when listing the file system
   DirectoryLister& lister_;
 };
 

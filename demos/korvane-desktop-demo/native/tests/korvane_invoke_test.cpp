@@ -89,5 +89,19 @@ TEST(KorvaneInvoke, AnswersEveryLineInOrderWithEventsAndPlainLinesBetween) {
   EXPECT_EQ(lines, expected);
 }
 
+TEST(KorvaneInvoke, ARootHoldingNulIsLoadedAloneAndTheNextLineIsRead) {
+  TempFolder folder;
+  folder.file("zq.txt");
+  std::string input = invocation("load_db", {{"root", folder.path() + std::string("\0x", 2)}});
+  input += invocation("search_db", {{"query", "zq"}});
+  const std::vector<std::string> expected = {
+      "load_db",
+      R"({"ok":{"count":0,"query":""}})",
+      "Total trying to insert: 0",
+      R"({"ok":{"count":0,"query":"zq"}})",
+  };
+  EXPECT_EQ(run_tool(folder, input), expected);
+}
+
 }  // namespace
 }  // namespace korvane

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "dispatch.hpp"
+#include "output/print_stdout.hpp"
 #include "shell/invoke.hpp"
 #include "state.hpp"
 
@@ -26,9 +27,7 @@ void print_line(const json& line) {
   // Replace, not throw: a reader's message may quote bytes of a line that was
   // not valid UTF-8.
   const std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  korvane::print_stdout(text);
 }
 
 class PrintingWindow : public korvane::shell::ShellWindow {
