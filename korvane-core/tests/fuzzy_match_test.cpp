@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "pinyin/pinyin.hpp"
 #include "text/utf8.hpp"
 
 namespace korvane {
@@ -164,6 +166,32 @@ TEST(BuildCharTable, AllowsEveryStart) {
   EXPECT_FALSE(table[U'z'].any);
   EXPECT_EQ(table[U'z'].matches.size(), 7u);
   EXPECT_TRUE(table[U'\u00E1'].any);  // á folds to a
+}
+
+// The bound is what char_matches can reach: a whole reading, typed as the
+// query, consumes exactly its letters, and the longest reading sets the bound.
+TEST(MostQueryCharsConsumed, IsTheLongestMatchOfEachCharacter) {
+  for (char32_t ch = PINYIN_FIRST_KEY; ch <= PINYIN_LAST_KEY; ++ch) {
+    const auto readings = pinyin_readings(ch);
+    if (!readings) continue;
+    std::uint64_t longest = 0;
+    for (std::string_view reading : *readings) {
+      const Query query(reading);
+      CharMatchList list;
+      if (!char_matches(ch, query, 0, list)) continue;
+      for (std::uint64_t k = 0; k < list.size(); ++k) {
+        if (list[k]) longest = std::max(longest, list[k]->end - list[k]->start);
+      }
+    }
+    ASSERT_EQ(most_query_chars_consumed(ch), std::max<std::uint64_t>(longest, 1))
+        << std::hex << static_cast<std::uint32_t>(ch);
+  }
+  EXPECT_EQ(most_query_chars_consumed(U'\u58EE'), 6u);  // 壮 zhuang
+  EXPECT_EQ(most_query_chars_consumed(U'\uF995'), 1u);  // its one reading is empty
+  EXPECT_EQ(most_query_chars_consumed(U'\u00E9'), 1u);
+  // A name: the sum over its characters, whatever their bytes.
+  EXPECT_EQ(most_query_chars_consumed("\u58EEx\u00E9\U0001F600"), 9u);
+  EXPECT_EQ(most_query_chars_consumed(""), 0u);
 }
 
 // ---- match_component ----

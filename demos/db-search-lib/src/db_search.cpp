@@ -1,6 +1,7 @@
 #include "db_search.hpp"
 
 #include <fmt/core.h>
+#include <oneapi/tbb/enumerable_thread_specific.h>
 #include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
@@ -32,24 +33,27 @@ constexpr unsigned MAX_PARALLEL_DEPTH = 64;
 // files still spreads over the pool.
 constexpr std::size_t FILE_CHUNK = 256;
 
-// What every visit of one search reads.
+// What every visit of one search reads, and the working state each thread
+// scores its files in. That state lives no longer than the search, so a long
+// query's cells are not kept once it is answered.
 struct Search {
   const FileDb& db;
   const Query& query;
   const CharMatchTable& table;
   SharedVisitDbResult& accumulator;
+  mutable tbb::enumerable_thread_specific<MatchState> scratch{MatchState(0, 0)};
 };
 
 // Matches the entry's name against its folder's state and offers a full
 // match. For a folder, returns the state its children start from: its own
 // state after the separator step, with the full matches dropped so that no
 // child inherits its folder's hit. For a file, returns nothing.
+// `scratch` is the calling thread's working state for files; no match spans
+// two visits, so whatever else that thread runs meanwhile may use it too.
 std::optional<MatchState> visit_entry(const Search& search, EntryRef entry,
-                                      const MatchState& parent) {
+                                      const MatchState& parent, MatchState& scratch) {
   const bool is_folder = entry.is_folder();
   if (!is_folder) {
-    // One working state per thread: a pool thread runs one visit at a time.
-    thread_local MatchState scratch(0, 0);
     const std::optional<Candidate> best =
         match_file(entry.name(), search.query, parent, search.table, scratch);
     if (best) offer_result(search.accumulator, entry.id, best->score, best->positions);
@@ -93,8 +97,9 @@ void walk_sequential(const Search& search, EntryRef start, const MatchState& par
   };
   std::vector<Level> open;
   EntryFinder finder(search.db);
+  MatchState& scratch = search.scratch.local();
   auto visit = [&](EntryRef entry, const MatchState& from) {
-    std::optional<MatchState> separator_state = visit_entry(search, entry, from);
+    std::optional<MatchState> separator_state = visit_entry(search, entry, from, scratch);
     if (separator_state) {
       open.push_back(Level{std::move(*separator_state), search.db.child_links(entry.id)});
     }
@@ -128,7 +133,8 @@ void walk_sequential(const Search& search, EntryRef start, const MatchState& par
 // not with a search of the whole tree.
 void walk_parallel(const Search& search, EntryRef entry, const MatchState& parent, unsigned depth,
                    EntryFinder finder) {
-  const std::optional<MatchState> separator_state = visit_entry(search, entry, parent);
+  const std::optional<MatchState> separator_state =
+      visit_entry(search, entry, parent, search.scratch.local());
   if (!separator_state) return;
   const ChildLinks children = search.db.child_links(entry.id);
   // Each child is looked up once, in id order, where one finder finds it
@@ -159,9 +165,10 @@ void walk_parallel(const Search& search, EntryRef entry, const MatchState& paren
   };
   if (files.size() <= FILE_CHUNK && subfolders.size() <= 1) {
     // In id order, as the children are listed.
+    MatchState& scratch = search.scratch.local();
     for (std::size_t k = 0; k < files.size(); ++k) {
       if (k == files_before_subfolder && !subfolders.empty()) walk_subfolder(subfolders[0]);
-      visit_entry(search, files[k], *separator_state);
+      visit_entry(search, files[k], *separator_state, scratch);
     }
     if (files_before_subfolder == files.size() && !subfolders.empty()) {
       walk_subfolder(subfolders[0]);
@@ -177,13 +184,43 @@ void walk_parallel(const Search& search, EntryRef entry, const MatchState& paren
       return;
     }
     const std::size_t end = std::min(files.size(), (i + 1) * FILE_CHUNK);
+    MatchState& scratch = search.scratch.local();
     for (std::size_t k = i * FILE_CHUNK; k < end; ++k) {
-      visit_entry(search, files[k], *separator_state);
+      visit_entry(search, files[k], *separator_state, scratch);
     }
   });
 }
 
 }  // namespace
+
+bool some_path_can_consume(const FileDb& db, std::uint64_t query_chars) {
+  // Depth first with an explicit stack, stopping at the first path that is
+  // long enough: for an ordinary query that is within the first few names.
+  struct Open {
+    FileId id;
+    std::uint64_t consumable;  // by the path down to and including the folder `id`
+  };
+  const EntryRef root = db.root_entry();
+  const std::uint64_t at_root = most_query_chars_consumed(root.name());
+  if (at_root >= query_chars) return true;
+  std::vector<Open> open{{root.id, at_root}};
+  EntryFinder finder(db);
+  while (!open.empty()) {
+    const Open folder = open.back();
+    open.pop_back();
+    for (const std::span<const ChildLink> run : db.child_links(folder.id)) {
+      for (const ChildLink& link : run) {
+        const EntryRef child = finder.get(link.child);
+        // The separator step before the child's name consumes at most one.
+        const std::uint64_t consumable =
+            folder.consumable + 1 + most_query_chars_consumed(child.name());
+        if (consumable >= query_chars) return true;
+        if (child.is_folder()) open.push_back({link.child, consumable});
+      }
+    }
+  }
+  return false;
+}
 
 void visit_db(const Query& query, EntryRef entry, const MatchState& parent,
               const CharMatchTable& table, SharedVisitDbResult& accumulator, bool parallel) {
@@ -197,10 +234,14 @@ void visit_db(const Query& query, EntryRef entry, const MatchState& parent,
 
 SearchOutcome search_file_db_counted(const FileDb& db, std::string_view query_text, bool parallel) {
   const Query query(query_text);
-  const MatchState initial(query.char_count, std::numeric_limits<std::uint64_t>::max());
   SharedVisitDbResult accumulator;
-  const CharMatchTable table = build_char_table(query);
-  visit_db(query, db.root_entry(), initial, table, accumulator, parallel);
+  // The table and the states grow with the query's length; a query that no
+  // path is long enough for matches nowhere and is answered without them.
+  if (some_path_can_consume(db, query.char_count)) {
+    const MatchState initial(query.char_count, std::numeric_limits<std::uint64_t>::max());
+    const CharMatchTable table = build_char_table(query);
+    visit_db(query, db.root_entry(), initial, table, accumulator, parallel);
+  }
   SearchOutcome outcome;
   outcome.total_trying_to_insert = read_total_trying_to_insert(accumulator);
   print_stdout(fmt::format("Total trying to insert: {}", outcome.total_trying_to_insert));

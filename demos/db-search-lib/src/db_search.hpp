@@ -27,6 +27,11 @@ struct SearchOutcome {
 };
 SearchOutcome search_file_db_counted(const FileDb& db, std::string_view query, bool parallel);
 
+// Whether some full path of the tree of `db`'s first root, its names and
+// separator steps, could consume `query_chars` query characters
+// (most_query_chars_consumed). A query longer than that matches no entry.
+bool some_path_can_consume(const FileDb& db, std::uint64_t query_chars);
+
 // Visits `entry` and, for a folder, its whole subtree: matches each name
 // against the state its folder passed down (`parent` for `entry`) and offers
 // every full match to `accumulator`. Returns once the subtree is done. Trees

@@ -122,6 +122,48 @@ TEST(SearchFileDb, TheCountLineIsOutAtOnceWithStdoutOnAFile) {
   EXPECT_EQ(out.written(), "Total trying to insert: 0\n");
 }
 
+// A path's names and separator steps bound the query it can match: each
+// character consumes one query character, a Han one at most the letters of
+// its longest reading. 壮 reads zhuang, so r/d/壮壮 can take 16 characters and
+// a query of exactly that many still matches it; one more matches nowhere,
+// however long, and is answered like any query that finds nothing.
+TEST(SearchFileDb, AQueryLongerThanEveryPathFindsNothing) {
+  const TestDb t("r", "x\nd/\xE5\xA3\xAE\xE5\xA3\xAE\nabc\n");
+  EXPECT_TRUE(some_path_can_consume(t.db, 16));
+  EXPECT_FALSE(some_path_can_consume(t.db, 17));
+  for (const bool parallel : {false, true}) {
+    SCOPED_TRACE(parallel ? "parallel" : "sequential");
+    const SearchRun exact = search(t.db, "r/d/zhuangzhuang", parallel);
+    EXPECT_THAT(
+        hits_of(t.db, exact.outcome.results),
+        UnorderedElementsAreArray<Hit>({{"r/d/\xE5\xA3\xAE\xE5\xA3\xAE", {0, 1, 2, 3, 4, 5}}}));
+    for (const std::string& query : {std::string("r/d/zhuangzhuangz"), std::string(100'000, 'a')}) {
+      const SearchRun run = search(t.db, query, parallel);
+      EXPECT_TRUE(run.outcome.results.empty());
+      EXPECT_EQ(run.printed, "Total trying to insert: 0\n");
+    }
+  }
+}
+
+// Offered in pre-order with equal scores, the first 50 hits fill the heap and
+// every later one is refused without being counted.
+TEST(SearchFileDb, SequentialTiesKeepTheFirstHitsById) {
+  std::string paths;
+  for (int i = 0; i < 70; ++i) paths += "f" + std::to_string(100 + i) + "\n";
+  const TestDb t("r", paths);
+  const SearchRun run = search(t.db, "f", false);
+  ASSERT_EQ(run.outcome.results.size(), MAX_RESULTS);
+  std::vector<std::string> kept, first;
+  for (const FuzzyFileResult& result : run.outcome.results) {
+    EXPECT_EQ(result.score, run.outcome.results.front().score);
+    kept.push_back(t.db.full_path(result.file_id));
+  }
+  for (std::size_t i = 0; i < MAX_RESULTS; ++i) first.push_back("r/f" + std::to_string(100 + i));
+  EXPECT_THAT(kept, UnorderedElementsAreArray(first));
+  EXPECT_EQ(run.outcome.total_trying_to_insert, MAX_RESULTS);
+  EXPECT_EQ(run.printed, "Total trying to insert: 50\n");
+}
+
 // A tree of a few thousand entries with many ties and Han names: enough hits
 // to fill the heap, so admission and ties at the boundary matter.
 std::string generated_tree() {

@@ -95,6 +95,30 @@ CharMatchTable build_char_table(const Query& query) {
   return table;
 }
 
+std::uint64_t most_query_chars_consumed(char32_t ch) {
+  std::uint64_t most = 1;
+  if (const auto readings = pinyin_readings(ch)) {
+    for (std::string_view reading : *readings)
+      most = std::max<std::uint64_t>(most, char_count(reading));
+  }
+  return most;
+}
+
+std::uint64_t most_query_chars_consumed(std::string_view name) {
+  std::uint64_t total = 0;
+  std::size_t byte = 0;
+  while (byte < name.size()) {
+    static_assert(PINYIN_FIRST_KEY >= 0x80);
+    if (static_cast<unsigned char>(name[byte]) < 0x80) {
+      ++byte;
+      ++total;
+    } else {
+      total += most_query_chars_consumed(next_char(name, byte));
+    }
+  }
+  return total;
+}
+
 std::ostream& operator<<(std::ostream& out, const Candidate& c) {
   const auto precision = out.precision(17);
   out << '{' << c.score << ", " << c.run << ", \"" << c.positions << "\"}";

@@ -85,6 +85,16 @@ bool char_matches(char32_t ch, const Query& query, std::uint64_t max_reached, Ch
 // The 256-entry table for `query`.
 CharMatchTable build_char_table(const Query& query);
 
+// The most query characters that text character `ch` can consume in one
+// extension: one by a match of its own, or as many as the letters of its
+// longest pinyin reading.
+std::uint64_t most_query_chars_consumed(char32_t ch);
+
+// The sum of most_query_chars_consumed over the characters of `name`. A
+// path whose names and separator steps together fall short of a query's
+// length can never match the whole query.
+std::uint64_t most_query_chars_consumed(std::string_view name);
+
 // A partial match. `run` is the adjacency streak: it grows with every
 // extension, is halved or reset by characters between matches and scaled when
 // a parent state is merged; it is never negative.
