@@ -43,33 +43,54 @@ ArgResult<std::uint64_t> command_arg_u64(const Invocation& invocation, std::stri
                      .what());
 }
 
-void reject(const Invocation& invocation, const std::string& text) {
-  shell::shell_reply(invocation, false, text);
+struct Answer {
+  bool ok;
+  nlohmann::json value;  // the reply, or the rejection text
+};
+
+Answer rejection(std::string text) {
+  return {false, std::move(text)};
+}
+
+Answer run_command(Invocation& invocation) {
+  const std::string& cmd = invocation.cmd;
+  if (cmd == "load_db") {
+    ArgResult<std::string> root = shell::shell_command_arg_string(invocation, "root");
+    if (!root) return rejection(std::move(root.error));
+    auto& state = invocation.state->get<DbStateContainer>();
+    Window& window = shell::shell_command_arg_window(invocation);
+    return {true, load_db(std::move(*root.value), state, window)};
+  }
+  if (cmd == "search_db") {
+    ArgResult<std::string> query = shell::shell_command_arg_string(invocation, "query");
+    if (!query) return rejection(std::move(query.error));
+    auto& state = invocation.state->get<DbStateContainer>();
+    return {true, search_db(std::move(*query.value), state)};
+  }
+  if (cmd == "get_result_detail") {
+    ArgResult<std::uint64_t> index = command_arg_u64(invocation, "index");
+    if (!index) return rejection(std::move(index.error));
+    auto& state = invocation.state->get<DbStateContainer>();
+    return {true, detail_reply(get_result_detail(*index.value, state))};
+  }
+  return rejection(fmt::format("command {} not found", cmd));
 }
 
 }  // namespace
 
 void handle_invoke(Invocation& invocation) {
-  const std::string& cmd = invocation.cmd;
-  if (cmd == "load_db") {
-    ArgResult<std::string> root = shell::shell_command_arg_string(invocation, "root");
-    if (!root) return reject(invocation, root.error);
-    auto& state = invocation.state->get<DbStateContainer>();
-    Window& window = shell::shell_command_arg_window(invocation);
-    shell::shell_reply(invocation, true, load_db(std::move(*root.value), state, window));
-  } else if (cmd == "search_db") {
-    ArgResult<std::string> query = shell::shell_command_arg_string(invocation, "query");
-    if (!query) return reject(invocation, query.error);
-    auto& state = invocation.state->get<DbStateContainer>();
-    shell::shell_reply(invocation, true, search_db(std::move(*query.value), state));
-  } else if (cmd == "get_result_detail") {
-    ArgResult<std::uint64_t> index = command_arg_u64(invocation, "index");
-    if (!index) return reject(invocation, index.error);
-    auto& state = invocation.state->get<DbStateContainer>();
-    shell::shell_reply(invocation, true, detail_reply(get_result_detail(*index.value, state)));
-  } else {
-    reject(invocation, fmt::format("command {} not found", cmd));
+  // A command that fails (out of memory on a huge query, say) must not end
+  // the program: the state mutex is released on the way out and the state
+  // stays as it was, so the page gets a rejection and the next call runs.
+  Answer answer{false, nullptr};
+  try {
+    answer = run_command(invocation);
+  } catch (const std::exception& e) {
+    answer = rejection(fmt::format("command {} failed: {}", invocation.cmd, e.what()));
+  } catch (...) {
+    answer = rejection(fmt::format("command {} failed", invocation.cmd));
   }
+  shell::shell_reply(invocation, answer.ok, answer.value);
 }
 
 }  // namespace korvane

@@ -11,6 +11,8 @@ namespace korvane {
 //   "invalid args `{key}` for command `{name}`: {why}", where why is
 //   "command {name} missing required key {key}" or the JSON reader's text for
 //   a value of the wrong kind.
+//   "command {name} failed: {what}" when the command ends with an exception;
+//   the state is then as it was before the call.
 // Arguments that are not a JSON object have no keys; extra members are ignored.
 void handle_invoke(shell::Invocation& invocation);
 

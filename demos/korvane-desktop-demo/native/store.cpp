@@ -4,14 +4,18 @@
 #include <fmt/format.h>
 #include <pwd.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <system_error>
 
 #include "app_context.hpp"
+#include "shell/json_read.hpp"
 
 namespace korvane {
 namespace {
@@ -25,27 +29,43 @@ std::string quoted_name(std::string_view name) {
   return nlohmann::json(name).dump();
 }
 
-// The whole content of `path`, or the operating system's text for the failure.
+// A settings file is a few dozen bytes; anything this large is not one.
+constexpr std::size_t MAX_FILE_SIZE = std::size_t{1} << 20;
+
+// The whole content of the regular file `path`, or the text for the failure:
+// the operating system's, or why the file is not one to read. A FIFO or a
+// device at the path would block start-up or never end, so the file is opened
+// without blocking and read only when it is a regular file of sane size.
 bool read_file(const std::filesystem::path& path, std::string& out, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     error = os_error_text(errno);
     return false;
   }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    error = os_error_text(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    error = "not a regular file";
+  } else if (static_cast<std::uintmax_t>(info.st_size) > MAX_FILE_SIZE) {
+    error = fmt::format("larger than {} bytes", MAX_FILE_SIZE);
+  }
   char buffer[65536];
-  while (true) {
+  while (error.empty()) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = os_error_text(errno);
-      ::close(fd);
-      return false;
+    } else if (n == 0) {
+      break;
+    } else if (out.size() + static_cast<std::size_t>(n) > MAX_FILE_SIZE) {
+      error = fmt::format("larger than {} bytes", MAX_FILE_SIZE);  // grew while read
+    } else {
+      out.append(buffer, static_cast<std::size_t>(n));
     }
-    if (n == 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  return true;
+  return error.empty();
 }
 
 bool write_all(int fd, std::string_view text) {
@@ -112,15 +132,18 @@ void StorePlugin::load(std::optional<std::filesystem::path> folder) {
     if (!folder_) {
       error = "the application data folder is unknown";
     } else if (read_file(*folder_ / store.path, text, error)) {
+      // Read with a depth limit: a file nested too deep to copy or save is
+      // as broken as one that is not JSON.
+      shell::JsonRead read = shell::read_json(text);
       try {
-        nlohmann::json parsed = nlohmann::json::parse(text);
-        if (!parsed.is_object()) {
+        if (!read) throw std::runtime_error(read.error);
+        if (!read.value.is_object()) {
           // The reader's own text for a value of the wrong kind.
-          parsed.get<nlohmann::json::object_t>();
+          read.value.get<nlohmann::json::object_t>();
         }
-        store.values = std::move(parsed);
+        store.values = std::move(read.value);
         continue;
-      } catch (const nlohmann::json::exception& e) {
+      } catch (const std::exception& e) {
         error = std::string("Failed to deserialize store. ") + e.what();
       }
     }
@@ -191,6 +214,18 @@ std::optional<std::string> StorePlugin::save_locked(const Store& store) {
 
 shell::PluginReply StorePlugin::handle(std::string_view command, const nlohmann::json& args,
                                        shell::ShellWindow& window) {
+  // Nothing the page sends may end the program: a request that fails (out of
+  // memory, say) is refused with the failure's text.
+  try {
+    return handle_request(command, args, window);
+  } catch (const std::exception& e) {
+    return shell::PluginReply::failure(
+        fmt::format("store command {} failed: {}", command, e.what()));
+  }
+}
+
+shell::PluginReply StorePlugin::handle_request(std::string_view command, const nlohmann::json& args,
+                                               shell::ShellWindow& window) {
   const std::string* file = string_member(args, "path");
   if (file == nullptr) return shell::PluginReply::failure("the store request names no file");
   if (command == "save") return save(*file);
@@ -212,8 +247,8 @@ void StorePlugin::on_exit() {
   std::lock_guard lock(mutex_);
   for (const Store& store : stores_) {
     if (std::optional<std::string> error = save_locked(store)) {
-      std::fprintf(stderr, "failed to save store %s with error %s\n", quoted_name(store.path).c_str(),
-                   error->c_str());
+      std::fprintf(stderr, "failed to save store %s with error %s\n",
+                   quoted_name(store.path).c_str(), error->c_str());
     }
   }
 }

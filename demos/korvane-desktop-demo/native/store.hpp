@@ -56,7 +56,8 @@ class StorePlugin : public shell::Plugin {
 
   // Reads every store from `folder` (nothing when the folder is unknown). A
   // good file replaces the current values entirely; a bad one is logged and
-  // leaves the defaults.
+  // leaves the defaults. Bad is also a file that is not a regular one, one
+  // over 1 MiB, and JSON nested deeper than shell::JSON_MAX_DEPTH.
   void load(std::optional<std::filesystem::path> folder);
 
   shell::PluginReply get(std::string_view file, std::string_view key);
@@ -67,6 +68,8 @@ class StorePlugin : public shell::Plugin {
   shell::PluginReply save(std::string_view file);
 
  private:
+  shell::PluginReply handle_request(std::string_view command, const nlohmann::json& args,
+                                    shell::ShellWindow& window);
   Store* find(std::string_view file);
   std::optional<std::string> save_locked(const Store& store);
 

@@ -17,6 +17,7 @@
 #include "app_context.hpp"
 #include "shell/builder.hpp"
 #include "shell/dialog.hpp"
+#include "shell/json_read.hpp"
 #include "shell/log_bridge.hpp"
 #include "shell/opener.hpp"
 #include "shell/paths.hpp"
@@ -91,7 +92,7 @@ class ShellApp : public AppHandle {
 
   // One bridge message: {cmd, args, callback, error}.
   void on_message(WebWindow& window, const std::string& text) {
-    nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json message = read_json(text).value;
     if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string() ||
         !message.contains("callback") || !message["callback"].is_number_unsigned() ||
         !message.contains("error") || !message["error"].is_number_unsigned()) {

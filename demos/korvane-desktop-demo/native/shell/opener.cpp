@@ -5,6 +5,9 @@
 namespace korvane::shell {
 
 std::optional<std::string> open_with_default_program(const std::string& path) {
+  // The C call below would cut the path at a NUL and open a shorter path,
+  // some other file or folder. No file name holds a NUL.
+  if (path.find('\0') != std::string::npos) return "the path holds a NUL character";
   GError* error = nullptr;
   char* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
   if (uri != nullptr) {

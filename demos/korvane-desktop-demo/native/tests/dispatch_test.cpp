@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -111,6 +112,28 @@ TEST(HandleInvoke, RejectionsLeaveTheStoredResultsAlone) {
   EXPECT_FALSE(commands.invoke("search_db", json::array({"jw"})).ok);
   EXPECT_FALSE(commands.invoke("load_db", {{"root", nullptr}}).ok);
   EXPECT_EQ(commands.invoke("get_result_detail", {{"index", 0}}).value, detail);
+}
+
+// A window that cannot take the scan's progress event, as when memory runs out.
+class FailingWindow : public testing::RecordingWindow {
+ public:
+  bool emit(std::string_view, const json&) override { throw std::bad_alloc(); }
+};
+
+TEST(HandleInvoke, RejectsACommandThatFailsAndGoesOn) {
+  TempFolder folder;
+  // The scanner reports its progress at the 2000th entry.
+  for (int i = 0; i < 2000; ++i) folder.file("f" + std::to_string(i));
+  Commands commands;
+  FailingWindow failing;
+  const testing::Reply failed = commands.invoke("load_db", {{"root", folder.path()}}, &failing);
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(failed.value, "command load_db failed: std::bad_alloc");
+  EXPECT_FALSE(commands.db_state().state.lock()->has_value());
+
+  // Nothing is left half done or locked: the same load then succeeds.
+  EXPECT_TRUE(commands.invoke("load_db", {{"root", folder.path()}}).ok);
+  EXPECT_EQ(commands.invoke("search_db", {{"query", "f1999"}}).value["count"], 1);
 }
 
 TEST(Payloads, WriteTheirMembersInKeyOrder) {

@@ -103,5 +103,37 @@ TEST(KorvaneInvoke, ARootHoldingNulIsLoadedAloneAndTheNextLineIsRead) {
   EXPECT_EQ(run_tool(folder, input), expected);
 }
 
+// Lines the JSON reader refuses, each answered with the reader's text, and the
+// tool reads on after each of them.
+TEST(KorvaneInvoke, AnswersEveryUnreadableLineAndReadsOn) {
+  const std::string prefix = R"({"cmd":"get_result_detail","args":)";
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string overflow = "[json.exception.out_of_range.406] number overflow parsing ";
+  struct Case {
+    std::string line;
+    std::string answer;
+  } cases[] = {
+      {prefix + R"({"index":1e400}})", json{{"err", overflow + "'1e400'"}}.dump()},
+      {prefix + R"({"index":-1e400}})", json{{"err", overflow + "'-1e400'"}}.dump()},
+      {prefix + "1e309}", json{{"err", overflow + "'1e309'"}}.dump()},
+      {prefix + deep + "}", json{{"err", "JSON nested deeper than 128 levels at byte " +
+                                             std::to_string(prefix.size() + 128)}}
+                                .dump()},
+      // As deep as a line may be: read, and the arguments have no index.
+      {prefix + std::string(127, '[') + std::string(127, ']') + "}",
+       R"({"err":"invalid args `index` for command `get_result_detail`: )"
+       R"(command get_result_detail missing required key index"})"},
+      {prefix + R"({"index":0}})", R"({"ok":null})"},
+  };
+  TempFolder folder;
+  std::string input;
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    input += c.line + "\n";
+    expected.push_back(c.answer);
+  }
+  EXPECT_EQ(run_tool(folder, input), expected);
+}
+
 }  // namespace
 }  // namespace korvane

@@ -4,6 +4,7 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -92,8 +93,9 @@ TEST_F(StoreTest, FirstStartWarnsKeepsTheDefaultAndCreatesNothing) {
 }
 
 TEST_F(StoreTest, AGoodFileReplacesTheValuesABadOneKeepsTheDefault) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   struct Case {
-    const char* content;
+    std::string content;
     nlohmann::json hotkey;
     const char* warning;  // the part after "from disk: ", or "" for none
   } cases[] = {
@@ -112,9 +114,15 @@ TEST_F(StoreTest, AGoodFileReplacesTheValuesABadOneKeepsTheDefault) {
        "Failed to deserialize store. [json.exception.parse_error.101] parse error at line 1, "
        "column 1: syntax error while parsing value - unexpected end of input; expected '[', '{', "
        "or a literal"},
+      // Too deep to copy or save: a broken file, not one that ends every start.
+      {R"({"mainHotkey":)" + deep + "}", "CmdOrCtrl+Shift+Space",
+       "Failed to deserialize store. JSON nested deeper than 128 levels at byte 142"},
+      {R"({"mainHotkey":"Alt+K","n":1e400})", "CmdOrCtrl+Shift+Space",
+       "Failed to deserialize store. [json.exception.out_of_range.406] number overflow parsing "
+       "'1e400'"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.content);
+    SCOPED_TRACE(c.content.substr(0, 40));
     log_.str("");
     write_text(file(), c.content);
     auto store = loaded();
@@ -126,6 +134,38 @@ TEST_F(StoreTest, AGoodFileReplacesTheValuesABadOneKeepsTheDefault) {
                   std::string(c.warning) + ". Falling back to default values.\n";
     EXPECT_EQ(log_.str(), warning);
     EXPECT_EQ(read_text(file()), c.content);  // reading never writes
+  }
+}
+
+// Only a regular file of sane size is read; anything else at the path is a
+// file that cannot be read. A FIFO would block start-up for good.
+TEST_F(StoreTest, OnlyARegularFileOfSaneSizeIsRead) {
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& path);
+    const char* warning;
+  } cases[] = {
+      {"a FIFO", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       "not a regular file"},
+      {"a folder", [](const fs::path& path) { fs::create_directories(path); },
+       "not a regular file"},
+      {"a file of good JSON over 1 MiB",
+       [](const fs::path& path) {
+         write_text(path, std::string(1 << 20, ' ') + R"({"mainHotkey":"Alt+K"})");
+       },
+       "larger than 1048576 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_.str("");
+    fs::remove_all(root_);
+    fs::create_directories(folder_);
+    c.make(file());
+    auto store = loaded();
+    EXPECT_EQ(hotkey(*store), "CmdOrCtrl+Shift+Space");
+    EXPECT_EQ(log_.str(),
+              "[warning] Failed to load store \"korvane-demo-settings.json\" from disk: " +
+                  std::string(c.warning) + ". Falling back to default values.\n");
   }
 }
 

@@ -6,7 +6,9 @@
 // {"event": NAME, "payload": PAYLOAD}, then exactly one {"ok": REPLY} or
 // {"err": REJECTION} per invocation. The system's own plain lines appear where
 // they are printed. A line that is not an invocation gets {"err": WHY} and the
-// next line is read. Every line is flushed as it is written.
+// next line is read: WHY is the JSON reader's text for a line it cannot read
+// (nested too deep included, see shell/json_read.hpp). Every line is flushed
+// as it is written.
 
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "dispatch.hpp"
 #include "output/print_stdout.hpp"
 #include "shell/invoke.hpp"
+#include "shell/json_read.hpp"
 #include "state.hpp"
 
 namespace {
@@ -53,19 +56,20 @@ int main() {
   std::uint64_t next_callback = 1;
   std::string line;
   while (std::getline(std::cin, line)) {
-    json request;
-    try {
-      request = json::parse(line);
-    } catch (const json::parse_error& e) {
-      print_line({{"err", e.what()}});
+    korvane::shell::JsonRead read = korvane::shell::read_json(line);
+    if (!read) {
+      print_line({{"err", read.error}});
       continue;
     }
+    json& request = read.value;
     if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
       print_line({{"err", R"(an invocation is an object {"cmd": NAME, "args": ANY})"}});
       continue;
     }
+    // Moved, not copied: the arguments are the page's to shape.
+    auto args = request.find("args");
     korvane::shell::Invocation invocation{request["cmd"].get<std::string>(),
-                                          request.value("args", json()),
+                                          args == request.end() ? json() : std::move(*args),
                                           &window,
                                           &state,
                                           next_callback,
