@@ -163,8 +163,25 @@ def check(readings, general_standard):
         ucd.fail("too many readings for 16-bit offsets")
 
 
-def c_string(s):
-    return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
+# Names of the views of the syllables that are not plain ASCII words.
+SPECIAL_NAMES = {"lüe": "lve", "nüe": "nve", "ń": "n_acute", "": "empty"}
+
+# The C++ keywords a syllable could spell; such a name takes a trailing "_".
+CPP_KEYWORDS = frozenset("""
+alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t char16_t
+char32_t class compl concept const consteval constexpr constinit const_cast continue co_await
+co_return co_yield decltype default delete do double dynamic_cast else enum explicit export
+extern false float for friend goto if inline int long mutable namespace new noexcept not not_eq
+nullptr operator or or_eq private protected public register reinterpret_cast requires return
+short signed sizeof static static_assert static_cast struct switch template this thread_local
+throw true try typedef typeid typename union unsigned using virtual void volatile wchar_t while
+xor xor_eq
+""".split())
+
+
+def syllable_name(s):
+    name = SPECIAL_NAMES.get(s, s)
+    return name + "_" if name in CPP_KEYWORDS else name
 
 
 def render(readings):
@@ -173,6 +190,11 @@ def render(readings):
         "The toneless pinyin readings of the Han characters U+39DF..U+F9E7: the",
         "readings of all characters back to back in code point order, and a table",
         "over the key range that gives each character's (offset, count) in them.",
+        "",
+        "Each reading is a view of one shared string that holds every distinct",
+        "syllable once, given with its length, so that the compiler evaluates no",
+        "string length and keeps no literal per reading: the table compiles in",
+        "seconds and is constant-initialized.",
     ]
     header = ucd.generated_header("gen_pinyin.py", inputs, about, [OVERRIDES])
     string_count = sum(map(len, readings.values()))
@@ -184,14 +206,39 @@ def render(readings):
     hpp.append(f"inline constexpr std::size_t PINYIN_KEY_COUNT = {len(readings)};\n")
     hpp.append("\n}  // namespace korvane\n")
 
+    distinct = sorted({r for rs in readings.values() for r in rs})
+    names = [syllable_name(r) for r in distinct]
+    if len(set(names)) != len(names) or any(not n.isascii() or not n.isidentifier() for n in names):
+        ucd.fail(f"syllable names must be distinct ASCII identifiers: {names}")
+
     cpp = [header, '#include "pinyin/pinyin.hpp"\n\nnamespace korvane {\n\n// clang-format off\n']
+    cpp.append("namespace {\n\n")
+    cpp.append("constexpr char LETTERS[] =\n")
+    at = {}
+    offset = 0
+    line = []
+    for r in distinct:
+        at[r] = offset
+        offset += len(r.encode("utf-8"))
+        if r:
+            line.append(r)
+        if len(line) == PER_LINE * 2 or (r == distinct[-1] and line):
+            cpp.append('    "' + "".join(line) + '"\n')
+            line = []
+    cpp.append("    ;\n\n")
+    for r, name in zip(distinct, names):
+        size = len(r.encode("utf-8"))
+        cpp.append(f"constexpr std::string_view {name}{{LETTERS + {at[r]}, {size}}};"
+                   f"{'  // ' + (r or 'the empty reading') if name != r else ''}\n")
+    cpp.append("\n}  // namespace\n\n")
+
     cpp.append("const std::string_view PINYIN_SYLLABLES[PINYIN_SYLLABLE_COUNT] = {\n")
     entries = {}
     offset = 0
     for cp, rs in sorted(readings.items()):
         entries[cp] = (offset, len(rs))
         offset += len(rs)
-        cpp.append(f"    /* {cp:04X} {chr(cp)} */ {', '.join(c_string(r) for r in rs)},\n")
+        cpp.append(f"    /* {cp:04X} {chr(cp)} */ {', '.join(syllable_name(r) for r in rs)},\n")
     cpp.append("};\n\n")
     cpp.append("const PinyinEntry PINYIN_MAP[PINYIN_LAST_KEY - PINYIN_FIRST_KEY + 1] = {\n")
     for start in range(FIRST_KEY, LAST_KEY + 1, PER_LINE):
