@@ -3,7 +3,8 @@
 
 Which characters have an entry, within U+39DF..U+F9E7 (the key range):
 every character of the Table of General Standard Chinese Characters
-(kTGHZ2013), every head character of the Xiandai Hanyu Cidian (kXHC1983
+(kTGHZ2013), every character of GB 2312 (kGB0) that has a Mandarin
+reading, every head character of the Xiandai Hanyu Cidian (kXHC1983
 entries whose location ends in 0; other final digits mark a traditional or
 variant form given in brackets), and the characters of
 pinyin_overrides.txt, less the ones it marks as having none.
@@ -20,7 +21,8 @@ replaces the readings of the characters it lists.
 The generator stops with an error if a result breaks a property the lookup
 relies on: keys in the key range with U+39DF lowest and U+F9E7 highest,
 syllables from the list, no repeated reading, 16-bit offsets, every
-kTGHZ2013 character in the key range present.
+kTGHZ2013 character and every GB 2312 character with a Mandarin reading in
+the key range present.
 
 Usage: gen_pinyin.py [--ucd-dir DIR] --output .../pinyin_table.cpp
 """
@@ -115,9 +117,12 @@ def read_overrides(path):
 
 
 def build_map(ucd_dir, overrides):
-    unihan = ucd.read_unihan_readings(ucd_dir, SOURCES)
+    unihan = ucd.read_unihan(ucd_dir, ucd.UNIHAN_READINGS, SOURCES)
+    gb2312 = ucd.read_unihan(ucd_dir, ucd.UNIHAN_OTHER_MAPPINGS, ["kGB0"])["kGB0"]
     in_range = lambda cp: FIRST_KEY <= cp <= LAST_KEY
-    keys = {cp for cp in unihan["kTGHZ2013"] if in_range(cp)}
+    general_standard = {cp for cp in unihan["kTGHZ2013"] if in_range(cp)}
+    common = {cp for cp in gb2312 if in_range(cp) and cp in unihan["kMandarin"]}
+    keys = general_standard | common
     keys |= {cp for cp, v in unihan["kXHC1983"].items() if in_range(cp) and is_xhc_head(v)}
     keys |= set(overrides)
 
@@ -139,11 +144,11 @@ def build_map(ucd_dir, overrides):
                 written.append(s)
         if written:
             readings[cp] = written
-    check(readings, {cp for cp in unihan["kTGHZ2013"] if in_range(cp)})
+    check(readings, {"General Standard": general_standard, "GB 2312": common})
     return readings
 
 
-def check(readings, general_standard):
+def check(readings, required):
     for cp, rs in readings.items():
         name = f"U+{cp:04X} {chr(cp)}"
         if not FIRST_KEY <= cp <= LAST_KEY:
@@ -155,10 +160,11 @@ def check(readings, general_standard):
                 ucd.fail(f"{name}: {r!r} is not one of the written syllables")
     if min(readings) != FIRST_KEY or max(readings) != LAST_KEY:
         ucd.fail(f"keys must run from U+{FIRST_KEY:04X} to U+{LAST_KEY:04X}")
-    missing = sorted(general_standard - set(readings))
-    if missing:
-        ucd.fail("General Standard characters without readings: "
-                 + " ".join(f"U+{cp:04X}" for cp in missing))
+    for name, characters in required.items():
+        missing = sorted(characters - set(readings))
+        if missing:
+            ucd.fail(f"{name} characters without readings: "
+                     + " ".join(f"U+{cp:04X}" for cp in missing))
     if sum(map(len, readings.values())) > 0xFFFF:
         ucd.fail("too many readings for 16-bit offsets")
 
@@ -185,7 +191,7 @@ def syllable_name(s):
 
 
 def render(readings):
-    inputs = [ucd.UNIHAN_READINGS]
+    inputs = [ucd.UNIHAN_READINGS, ucd.UNIHAN_OTHER_MAPPINGS]
     about = [
         "The toneless pinyin readings of the Han characters U+39DF..U+F9E7: the",
         "readings of all characters back to back in code point order, and a table",
