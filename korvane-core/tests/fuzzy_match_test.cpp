@@ -120,6 +120,12 @@ TEST(CharMatches, SlotsForOneCharacter) {
        {{1, {0, 1, 2.0, 5.0}}, {2, {0, 2, 6.0, 10.0}}, {3, {0, 3, prefix_weight(3), 0.0}}}},
       // U+F9E7 folds to U+88CF and has only the empty reading.
       {"compatibility ideograph", "\u88CF", U'\uF9E7', 0, {{1, {0, 1, WEIGHT_TABLE[0], RUN_GAIN}}}},
+      // Readings are those of the character itself, never of its fold:
+      // U+F9E7 folds to 裏 U+88CF (li), U+F900 to 豈 U+8C48, U+F901 to 更
+      // U+66F4 (geng); the last two have no entry of their own.
+      {"not the reading of the fold", "li", U'\uF9E7', 0, {}},
+      {"no entry of its own (U+F900)", "qi", U'\uF900', 0, {}},
+      {"no entry of its own (U+F901)", "geng", U'\uF901', 0, {}},
       {"the bound limits starts, not ends",
        "xbei",
        U'\u5317',
@@ -476,6 +482,7 @@ TEST(QuickReject, NeedsTheRestOfTheQueryInOrder) {
       {"abc", 0, "x\u5317", false},  // a character with readings may match through them
       {"abc", 0, "x\u88CF", false},  // so may one whose reading is empty
       {"abc", 0, "x\uF9E7", false},
+      {"abc", 0, "x\uF901", true},     // no readings of its own; its fold 更 has some
       {"\u5317x", 0, "\u5317", true},  // 北 matches the next query character: it only advances
       {"\u5317x", 0, "\u5317\u4EAC", false},  // 京 does not, so it may match through a reading
       {"abc", 0, "x\U00014E00", true},        // above U+FFFF: never a reading

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ TEST(PinyinReadings, GivesTheStoredReadingsInOrder) {
       {U'\u957F', {"zhang", "chang"}},              // 长: not alphabetical
       {U'\u9577', {"zhang", "chang"}},              // 長
       {U'\u8457', {"zhe", "zhu", "zhao", "zhuo"}},  // 著
+      {U'\u7F2A', {"mou", "miao", "miu", "mu"}},    // 缪
+      {U'\u7E46', {"mou", "miao", "miu", "mu"}},    // 繆
+      {U'\u5FD2', {"te", "tei", "tui"}},            // 忒
       {U'\u55EF', {"\u0144", "en"}},                // 嗯: syllabic ń first
       {U'\u4E48', {"me", "ma", "yao"}},             // 么
       {U'\u4E50', {"le", "yue"}},                   // 乐
@@ -65,6 +69,28 @@ TEST(PinyinReadings, NoneOutsideTheMap) {
       U'\u00E9',     0,         U'\U0010FFFF'};
   for (char32_t c : none) {
     EXPECT_FALSE(pinyin_readings(c).has_value()) << std::hex << "U+" << unsigned(c);
+  }
+}
+
+// Characters of GB 2312 that are in neither the General Standard table nor
+// the Xiandai Hanyu Cidian's heads: variant forms, and the radical forms.
+TEST(PinyinReadings, CoversTheCommonCharacters) {
+  struct Case {
+    char32_t c;
+    std::string first;
+  };
+  const Case cases[] = {
+      {U'\u5F8C', "hou"},  {U'\u8BF6', "ei"},   {U'\u6371', "ai"},    {U'\u647A', "zhe"},
+      {U'\u7B9D', "qian"}, {U'\u9EB4', "qu"},   {U'\u83F8', "yan"},   {U'\u8C18', "zi"},
+      {U'\u5785', "long"}, {U'\u4E28', "gun"},  {U'\u4E36', "zhu"},   {U'\u4E3F', "pie"},
+      {U'\u4EA0', "tou"},  {U'\u4EBB', "ren"},  {U'\u5182', "jiong"}, {U'\u5196', "mi"},
+      {U'\u51AB', "bing"}, {U'\u51F5', "qian"}, {U'\u5202', "dao"},   {U'\u6C35', "shui"},
+      {U'\u624C', "shou"}, {U'\u8279', "cao"},
+  };
+  for (const Case& c : cases) {
+    const Readings readings = readings_of(c.c);
+    EXPECT_EQ(readings.empty() ? "(no entry)" : readings.front(), c.first)
+        << std::hex << "U+" << unsigned(c.c);
   }
 }
 
@@ -129,6 +155,41 @@ TEST(PinyinMap, EntriesTileTheSyllableTable) {
   EXPECT_EQ(keys, PINYIN_KEY_COUNT);
   EXPECT_EQ(first, PINYIN_FIRST_KEY);
   EXPECT_EQ(last, PINYIN_LAST_KEY);
+}
+
+// Every syllable of the written list is some character's reading, and no
+// other string is.
+TEST(PinyinMap, UsesEverySyllableOfTheList) {
+  const std::string_view list =
+      "a ai an ang ao ba bai ban bang bao bei ben beng bi bian biao bie bin bing bo bu ca cai "
+      "can cang cao ce cen ceng cha chai chan chang chao che chen cheng chi chong chou chu "
+      "chuai chuan chuang chui chun chuo ci cong cou cu cuan cui cun cuo da dai dan dang dao de "
+      "dei deng di dia dian diao die ding diu dong dou du duan dui dun duo e ei en er fa fan "
+      "fang fei fen feng fiao fo fou fu ga gai gan gang gao ge gei gen geng gong gou gu gua "
+      "guai guan guang gui gun guo ha hai han hang hao he hei hen heng hong hou hu hua huai "
+      "huan huang hui hun huo ji jia jian jiang jiao jie jin jing jiong jiu ju juan jue jun ka "
+      "kai kan kang kao ke kei ken keng kong kou ku kua kuai kuan kuang kui kun kuo la lai lan "
+      "lang lao le lei leng li lia lian liang liao lie lin ling liu long lou lu luan lun luo lv "
+      "l\u00FCe ma mai man mang mao me mei men meng mi mian miao mie min ming miu mo mou mu na "
+      "nai nan nang nao ne nei nen neng ni nian niang niao nie nin ning niu nong nou nu nuan "
+      "nuo nv n\u00FCe o ou pa pai pan pang pao pei pen peng pi pian piao pie pin ping po pou "
+      "pu qi qia qian qiang qiao qie qin qing qiong qiu qu quan que qun ran rang rao re ren "
+      "reng ri rong rou ru ruan rui run ruo sa sai san sang sao se sen seng sha shai shan shang "
+      "shao she shei shen sheng shi shou shu shua shuai shuan shuang shui shun shuo si song sou "
+      "su suan sui sun suo ta tai tan tang tao te tei teng ti tian tiao tie ting tong tou tu "
+      "tuan tui tun tuo wa wai wan wang wei wen weng wo wu xi xia xian xiang xiao xie xin xing "
+      "xiong xiu xu xuan xue xun ya yan yang yao ye yi yin ying yo yong you yu yuan yue yun za "
+      "zai zan zang zao ze zei zen zeng zha zhai zhan zhang zhao zhe zhen zheng zhi zhong zhou "
+      "zhu zhua zhuai zhuan zhuang zhui zhun zhuo zi zong zou zu zuan zui zun zuo \u0144";
+  std::set<std::string_view> expected{""};  // the reading of the compatibility ideographs
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t end = std::min(list.find(' ', at), list.size());
+    expected.insert(list.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(expected.size(), 408u);
+  const std::set<std::string_view> used(PINYIN_SYLLABLES, PINYIN_SYLLABLES + PINYIN_SYLLABLE_COUNT);
+  EXPECT_EQ(used, expected);
 }
 
 TEST(PinyinEntryReadings, ChecksTheEntryAgainstTheTableWithoutWrapAround) {

@@ -26,7 +26,7 @@ GENERATED = [
     ("gen_case_data.py", ["fuzzy/case_table.cpp"],
      [ucd.DERIVED_CORE_PROPERTIES, ucd.DERIVED_AGE]),
     ("gen_pinyin.py", ["pinyin/pinyin_table.cpp", "pinyin/pinyin_table.hpp"],
-     [ucd.UNIHAN_READINGS]),
+     [ucd.UNIHAN_READINGS, ucd.UNIHAN_OTHER_MAPPINGS]),
 ]
 
 

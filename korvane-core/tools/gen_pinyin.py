@@ -3,7 +3,8 @@
 
 Which characters have an entry, within U+39DF..U+F9E7 (the key range):
 every character of the Table of General Standard Chinese Characters
-(kTGHZ2013), every head character of the Xiandai Hanyu Cidian (kXHC1983
+(kTGHZ2013), every character of GB 2312 (kGB0) that has a Mandarin
+reading, every head character of the Xiandai Hanyu Cidian (kXHC1983
 entries whose location ends in 0; other final digits mark a traditional or
 variant form given in brackets), and the characters of
 pinyin_overrides.txt, less the ones it marks as having none.
@@ -20,7 +21,8 @@ replaces the readings of the characters it lists.
 The generator stops with an error if a result breaks a property the lookup
 relies on: keys in the key range with U+39DF lowest and U+F9E7 highest,
 syllables from the list, no repeated reading, 16-bit offsets, every
-kTGHZ2013 character in the key range present.
+kTGHZ2013 character and every GB 2312 character with a Mandarin reading in
+the key range present.
 
 Usage: gen_pinyin.py [--ucd-dir DIR] --output .../pinyin_table.cpp
 """
@@ -115,9 +117,12 @@ def read_overrides(path):
 
 
 def build_map(ucd_dir, overrides):
-    unihan = ucd.read_unihan_readings(ucd_dir, SOURCES)
+    unihan = ucd.read_unihan(ucd_dir, ucd.UNIHAN_READINGS, SOURCES)
+    gb2312 = ucd.read_unihan(ucd_dir, ucd.UNIHAN_OTHER_MAPPINGS, ["kGB0"])["kGB0"]
     in_range = lambda cp: FIRST_KEY <= cp <= LAST_KEY
-    keys = {cp for cp in unihan["kTGHZ2013"] if in_range(cp)}
+    general_standard = {cp for cp in unihan["kTGHZ2013"] if in_range(cp)}
+    common = {cp for cp in gb2312 if in_range(cp) and cp in unihan["kMandarin"]}
+    keys = general_standard | common
     keys |= {cp for cp, v in unihan["kXHC1983"].items() if in_range(cp) and is_xhc_head(v)}
     keys |= set(overrides)
 
@@ -139,11 +144,11 @@ def build_map(ucd_dir, overrides):
                 written.append(s)
         if written:
             readings[cp] = written
-    check(readings, {cp for cp in unihan["kTGHZ2013"] if in_range(cp)})
+    check(readings, {"General Standard": general_standard, "GB 2312": common})
     return readings
 
 
-def check(readings, general_standard):
+def check(readings, required):
     for cp, rs in readings.items():
         name = f"U+{cp:04X} {chr(cp)}"
         if not FIRST_KEY <= cp <= LAST_KEY:
@@ -155,24 +160,47 @@ def check(readings, general_standard):
                 ucd.fail(f"{name}: {r!r} is not one of the written syllables")
     if min(readings) != FIRST_KEY or max(readings) != LAST_KEY:
         ucd.fail(f"keys must run from U+{FIRST_KEY:04X} to U+{LAST_KEY:04X}")
-    missing = sorted(general_standard - set(readings))
-    if missing:
-        ucd.fail("General Standard characters without readings: "
-                 + " ".join(f"U+{cp:04X}" for cp in missing))
+    for name, characters in required.items():
+        missing = sorted(characters - set(readings))
+        if missing:
+            ucd.fail(f"{name} characters without readings: "
+                     + " ".join(f"U+{cp:04X}" for cp in missing))
     if sum(map(len, readings.values())) > 0xFFFF:
         ucd.fail("too many readings for 16-bit offsets")
 
 
-def c_string(s):
-    return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
+# Names of the views of the syllables that are not plain ASCII words.
+SPECIAL_NAMES = {"lüe": "lve", "nüe": "nve", "ń": "n_acute", "": "empty"}
+
+# The C++ keywords a syllable could spell; such a name takes a trailing "_".
+CPP_KEYWORDS = frozenset("""
+alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t char16_t
+char32_t class compl concept const consteval constexpr constinit const_cast continue co_await
+co_return co_yield decltype default delete do double dynamic_cast else enum explicit export
+extern false float for friend goto if inline int long mutable namespace new noexcept not not_eq
+nullptr operator or or_eq private protected public register reinterpret_cast requires return
+short signed sizeof static static_assert static_cast struct switch template this thread_local
+throw true try typedef typeid typename union unsigned using virtual void volatile wchar_t while
+xor xor_eq
+""".split())
+
+
+def syllable_name(s):
+    name = SPECIAL_NAMES.get(s, s)
+    return name + "_" if name in CPP_KEYWORDS else name
 
 
 def render(readings):
-    inputs = [ucd.UNIHAN_READINGS]
+    inputs = [ucd.UNIHAN_READINGS, ucd.UNIHAN_OTHER_MAPPINGS]
     about = [
         "The toneless pinyin readings of the Han characters U+39DF..U+F9E7: the",
         "readings of all characters back to back in code point order, and a table",
         "over the key range that gives each character's (offset, count) in them.",
+        "",
+        "Each reading is a view of one shared string that holds every distinct",
+        "syllable once, given with its length, so that the compiler evaluates no",
+        "string length and keeps no literal per reading: the table compiles in",
+        "seconds and is constant-initialized.",
     ]
     header = ucd.generated_header("gen_pinyin.py", inputs, about, [OVERRIDES])
     string_count = sum(map(len, readings.values()))
@@ -184,14 +212,39 @@ def render(readings):
     hpp.append(f"inline constexpr std::size_t PINYIN_KEY_COUNT = {len(readings)};\n")
     hpp.append("\n}  // namespace korvane\n")
 
+    distinct = sorted({r for rs in readings.values() for r in rs})
+    names = [syllable_name(r) for r in distinct]
+    if len(set(names)) != len(names) or any(not n.isascii() or not n.isidentifier() for n in names):
+        ucd.fail(f"syllable names must be distinct ASCII identifiers: {names}")
+
     cpp = [header, '#include "pinyin/pinyin.hpp"\n\nnamespace korvane {\n\n// clang-format off\n']
+    cpp.append("namespace {\n\n")
+    cpp.append("constexpr char LETTERS[] =\n")
+    at = {}
+    offset = 0
+    line = []
+    for r in distinct:
+        at[r] = offset
+        offset += len(r.encode("utf-8"))
+        if r:
+            line.append(r)
+        if len(line) == PER_LINE * 2 or (r == distinct[-1] and line):
+            cpp.append('    "' + "".join(line) + '"\n')
+            line = []
+    cpp.append("    ;\n\n")
+    for r, name in zip(distinct, names):
+        size = len(r.encode("utf-8"))
+        cpp.append(f"constexpr std::string_view {name}{{LETTERS + {at[r]}, {size}}};"
+                   f"{'  // ' + (r or 'the empty reading') if name != r else ''}\n")
+    cpp.append("\n}  // namespace\n\n")
+
     cpp.append("const std::string_view PINYIN_SYLLABLES[PINYIN_SYLLABLE_COUNT] = {\n")
     entries = {}
     offset = 0
     for cp, rs in sorted(readings.items()):
         entries[cp] = (offset, len(rs))
         offset += len(rs)
-        cpp.append(f"    /* {cp:04X} {chr(cp)} */ {', '.join(c_string(r) for r in rs)},\n")
+        cpp.append(f"    /* {cp:04X} {chr(cp)} */ {', '.join(syllable_name(r) for r in rs)},\n")
     cpp.append("};\n\n")
     cpp.append("const PinyinEntry PINYIN_MAP[PINYIN_LAST_KEY - PINYIN_FIRST_KEY + 1] = {\n")
     for start in range(FIRST_KEY, LAST_KEY + 1, PER_LINE):

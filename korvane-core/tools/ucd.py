@@ -21,6 +21,7 @@ UNICODE_DATA = "UnicodeData.txt"
 DERIVED_AGE = "DerivedAge.txt"
 DERIVED_CORE_PROPERTIES = "DerivedCoreProperties.txt"
 UNIHAN_READINGS = "Unihan_Readings.txt.bz2"
+UNIHAN_OTHER_MAPPINGS = "Unihan_OtherMappings.txt.bz2"
 
 
 def fail(message):
@@ -147,9 +148,10 @@ def read_core_properties(ucd_dir, wanted):
     return read_ranges(path, wanted)
 
 
-def read_unihan_readings(ucd_dir, fields):
-    """{field: {code point: value text}} for the given Unihan_Readings fields."""
-    path = data_path(ucd_dir, UNIHAN_READINGS)
+def read_unihan(ucd_dir, name, fields):
+    """{field: {code point: value text}} for the given fields of the Unihan
+    file `name` (UNIHAN_READINGS, UNIHAN_OTHER_MAPPINGS)."""
+    path = data_path(ucd_dir, name)
     _check_version(path, _head(path), r"Unicode version: (\d+\.\d+\.\d+)")
     result = {field: {} for field in fields}
     with bz2.open(path, "rt", encoding="utf-8") as f:
