@@ -28,13 +28,13 @@ const COLUMNS = [
     minWidth: 50,
     defaultFlex: 1,
     render: ({ data }: { data: ResultRow }) => (
-      <div style={{ display: "flex", alignItems: "center", gap: "0.25rem" }}>
+      <div className="name-cell">
         {data.fileName.isFolder ? (
           <FolderOutlined fontSize="small" />
         ) : (
           <DescriptionOutlined fontSize="small" />
         )}
-        <span>{renderHighlight(data.fileName.name)}</span>
+        <span className="name-cell-text">{renderHighlight(data.fileName.name)}</span>
       </div>
     ),
   },

@@ -41,10 +41,13 @@ class Frame:
         i = (y * self.width + x) * 3
         return self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
 
-    def ink_columns(self, x0, x1, y0, y1, darker=150):
-        """The columns in [x0, x1) holding a pixel well darker than the area's background."""
-        samples = [sum(self.rgb(x, y)) for y in range(y0, y1) for x in range(x0, x1, 7)]
-        background = max(set(samples), key=samples.count)
+    def background(self, y0, y1):
+        """The brightness (sum of channels) most common in the rows [y0, y1)."""
+        samples = [sum(self.rgb(x, y)) for y in range(y0, y1) for x in range(0, self.width, 7)]
+        return max(set(samples), key=samples.count)
+
+    def ink_columns(self, x0, x1, y0, y1, background, darker=150):
+        """The columns in [x0, x1) holding a pixel well darker than `background`."""
         return [x for x in range(x0, x1)
                 if any(sum(self.rgb(x, y)) < background - darker for y in range(y0, y1))]
 
@@ -179,6 +182,22 @@ class SearchSession(Session):
             time.sleep(0.05)
 
 
+def long_names_end_in_ellipsis(s):
+    """A cut name ends in "…" like a cut path: its last glyphs have no ink in their upper part."""
+    s.search("zq")
+    frame = s.frame()
+    rows = frame.matched_rows(s.header_top + 40, s.header_top + 80)
+    top, bottom = rows[0], rows[-1]
+    upper = top + max(2, (bottom - top) * 2 // 5)
+    background = frame.background(top, bottom + 1)
+    text = runs(frame.ink_columns(0, frame.width, top, bottom + 1, background))
+    # The name (after its icon), then the path.
+    check(len(text) >= 2, f"the row has {len(text)} pieces of text, not a name and a path")
+    for what, (start, end) in (("name", text[-2]), ("path", text[-1])):
+        tail = frame.ink_columns(end - 5, end + 1, top, upper, background, darker=100)
+        check(not tail, f"the cut {what} ends in glyphs (columns {tail}), not in an ellipsis")
+
+
 def keys_open_the_hit_or_its_folder(s):
     s.search("target")
     target = os.path.join(s.fixture, "pick", "target.txt")
@@ -227,7 +246,7 @@ def only_real_focus_changes_select(s):
     wait_for("the query text to be selected", s.query_selected)
 
 
-CHECKS = (keys_open_the_hit_or_its_folder, equal_scores_keep_one_order,
+CHECKS = (long_names_end_in_ellipsis, keys_open_the_hit_or_its_folder, equal_scores_keep_one_order,
           only_real_focus_changes_select)
 
 
