@@ -182,6 +182,31 @@ class SearchSession(Session):
             time.sleep(0.05)
 
 
+def grid_columns_at_their_shares(s):
+    """Every frame of a new grid has the Path column start a third of the way across."""
+    frames = 0
+    for query in ("same", "target", "zq", "same", "target", "zq"):
+        s.xdotool("key", "ctrl+a", "BackSpace")
+        wait_for("an empty grid", lambda: s.matched() == 0)
+        s.xdotool("type", "--delay", "20", query)
+        deadline = time.monotonic() + 20
+        drawn = 0
+        while drawn < 3:
+            if time.monotonic() > deadline:
+                fail(f"no rows for {query!r}")
+            frame = s.frame()
+            frames += 1
+            band = (s.header_top + 8, s.header_top + 32)  # the header's labels
+            header = runs(frame.ink_columns(0, frame.width, *band, frame.background(*band)))
+            if len(header) >= 2:
+                path_label = header[1][0]
+                check(path_label > frame.width // 3 - 20,
+                      f"a frame of the grid for {query!r} has its Path header at x={path_label}")
+            if s.matched() > 0:
+                drawn += 1
+    print(f"column widths right in all {frames} frames", flush=True)
+
+
 def long_names_end_in_ellipsis(s):
     """A cut name ends in "…" like a cut path: its last glyphs have no ink in their upper part."""
     s.search("zq")
@@ -246,7 +271,7 @@ def only_real_focus_changes_select(s):
     wait_for("the query text to be selected", s.query_selected)
 
 
-CHECKS = (long_names_end_in_ellipsis, keys_open_the_hit_or_its_folder, equal_scores_keep_one_order,
+CHECKS = (grid_columns_at_their_shares, long_names_end_in_ellipsis, keys_open_the_hit_or_its_folder, equal_scores_keep_one_order,
           only_real_focus_changes_select)
 
 
