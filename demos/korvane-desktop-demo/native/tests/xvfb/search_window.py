@@ -248,8 +248,7 @@ def only_real_focus_changes_select(s):
     s.search("same")  # the caret ends after the text; nothing is selected
     check(not s.query_selected(), "the query text is selected after typing")
     s.xdotool("key", "ctrl+shift+space")  # the hotkey, with the window focused
-    s.never("the hotkey selected the query text of the focused window",
-            s.query_selected)
+    s.never("the hotkey selected the query text of the focused window", s.query_selected)
     check(s.mapped(s.window), "the hotkey hid the window")
     # Another program's global shortcut: the X server grabs the keyboard for its press.
     other = subprocess.Popen([s.x11_probe, "grab", "F8"], env=s.env, stdout=subprocess.PIPE,
@@ -261,8 +260,7 @@ def only_real_focus_changes_select(s):
     finally:
         other.kill()
         other.wait()
-    s.never("another program's shortcut selected the query text",
-            s.query_selected)
+    s.never("another program's shortcut selected the query text", s.query_selected)
     # A real change: hidden, then shown by the hotkey, the window selects the text.
     s.probe("close", s.window)
     wait_for("the window to hide", lambda: not s.mapped(s.window))
@@ -271,7 +269,8 @@ def only_real_focus_changes_select(s):
     wait_for("the query text to be selected", s.query_selected)
 
 
-CHECKS = (grid_columns_at_their_shares, long_names_end_in_ellipsis, keys_open_the_hit_or_its_folder, equal_scores_keep_one_order,
+CHECKS = (grid_columns_at_their_shares, long_names_end_in_ellipsis,
+          keys_open_the_hit_or_its_folder, equal_scores_keep_one_order,
           only_real_focus_changes_select)
 
 
