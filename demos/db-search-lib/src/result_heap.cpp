@@ -55,7 +55,15 @@ VisitDbResult take_results(SharedVisitDbResult& accumulator) {
 }
 
 std::vector<FuzzyFileResult> into_sorted_results(VisitDbResult result) {
-  std::sort_heap(result.heap.begin(), result.heap.end(), lower_score_on_top);
+  // Equal scores are common (the same name in sibling folders), and the heap's
+  // arrangement of them depends on the order of the offers, which in a
+  // parallel search changes from run to run. Ordering them by id shows the
+  // same query's hits in the same order every time.
+  std::sort(result.heap.begin(), result.heap.end(),
+            [](const FuzzyFileResult& a, const FuzzyFileResult& b) {
+              if (a.score != b.score) return a.score > b.score;
+              return a.file_id < b.file_id;
+            });
   return std::move(result.heap);
 }
 

@@ -71,8 +71,8 @@ std::uint64_t read_total_trying_to_insert(SharedVisitDbResult& accumulator);
 // visit can offer any more.
 VisitDbResult take_results(SharedVisitDbResult& accumulator);
 
-// The heap's results sorted by descending score, best first. The order among
-// equal scores follows the heap's arrangement.
+// The heap's results sorted by descending score, best first; equal scores by
+// ascending file id, so the order does not depend on the order of the offers.
 std::vector<FuzzyFileResult> into_sorted_results(VisitDbResult result);
 
 }  // namespace korvane

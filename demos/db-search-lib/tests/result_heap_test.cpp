@@ -116,6 +116,45 @@ TEST(ResultHeap, OneThreadMatchesTheModelInAnyOrder) {
   }
 }
 
+// The same hits offered in any order come out in one order: best score first,
+// equal scores by ascending id. With more than 50 hits the tied results kept
+// at the lower boundary may differ, but they still come out by id.
+TEST(ResultHeap, EqualScoresComeOutByIdWhateverTheOfferOrder) {
+  auto score_of = [](FileId id) { return static_cast<double>(id % 4); };
+  for (const std::size_t hits : {std::size_t{30}, std::size_t{90}}) {
+    std::vector<FileId> ids(hits);
+    for (FileId id = 0; id < hits; ++id) ids[id] = id;
+    std::mt19937 random(11);
+    for (int order = 0; order < 6; ++order) {
+      if (order == 1) std::reverse(ids.begin(), ids.end());
+      if (order > 1) std::shuffle(ids.begin(), ids.end(), random);
+      SharedVisitDbResult accumulator;
+      for (const FileId id : ids) offer(accumulator, id, score_of(id));
+      const std::vector<FuzzyFileResult> results = into_sorted_results(take_results(accumulator));
+      SCOPED_TRACE(testing::Message() << hits << " hits, order " << order);
+      ASSERT_FALSE(results.empty());
+      for (std::size_t i = 1; i < results.size(); ++i) {
+        const FuzzyFileResult& a = results[i - 1];
+        const FuzzyFileResult& b = results[i];
+        EXPECT_TRUE(a.score > b.score || (a.score == b.score && a.file_id < b.file_id))
+            << "at " << i << ": " << a.score << "/" << a.file_id << " then " << b.score << "/"
+            << b.file_id;
+      }
+      if (hits < MAX_RESULTS) {
+        std::vector<FileId> got;
+        for (const FuzzyFileResult& result : results) got.push_back(result.file_id);
+        std::vector<FileId> expected;
+        for (int score = 3; score >= 0; --score) {
+          for (FileId id = 0; id < hits; ++id) {
+            if (score_of(id) == score) expected.push_back(id);
+          }
+        }
+        EXPECT_EQ(got, expected);
+      }
+    }
+  }
+}
+
 // Many threads offering at once, with ties: the heap still ends with the 50
 // highest scores, every result is intact (its id, score and bitmap belong
 // together), and the count lies between the heap's size and the number of

@@ -6,6 +6,7 @@
 #include "assets.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/window_input.hpp"
 
 namespace korvane::shell {
 namespace {
@@ -106,10 +107,11 @@ WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
                                        "web-context", webkit_web_context_get_default(), nullptr));
   g_object_unref(content);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  report_super_as_meta(GTK_WIDGET(view_));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
-  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
+  watch_activation(window, [this] { emit("focus", nullptr); });
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 
   if (config.maximized) gtk_window_maximize(window);
@@ -183,11 +185,6 @@ gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   if (window.close_listeners_ == 0) return FALSE;  // nobody asked: let it close
   window.emit("close-requested", nullptr);
   return TRUE;
-}
-
-gboolean WebWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<WebWindow*>(self)->emit("focus", nullptr);
-  return FALSE;
 }
 
 void WebWindow::on_destroy(GtkWidget*, gpointer self) {

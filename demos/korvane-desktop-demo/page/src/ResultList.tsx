@@ -2,7 +2,15 @@ import ReactDataGridModule from "@inovua/reactdatagrid-community";
 import type { TypeComputedProps } from "@inovua/reactdatagrid-community/types";
 import DescriptionOutlined from "@mui/icons-material/DescriptionOutlined";
 import FolderOutlined from "@mui/icons-material/FolderOutlined";
-import { forwardRef, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
+import {
+  forwardRef,
+  useEffect,
+  useImperativeHandle,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+} from "react";
 import type { MutableRefObject } from "react";
 import { usePage } from "./context";
 import { renderHighlight } from "./highlight";
@@ -28,13 +36,13 @@ const COLUMNS = [
     minWidth: 50,
     defaultFlex: 1,
     render: ({ data }: { data: ResultRow }) => (
-      <div style={{ display: "flex", alignItems: "center", gap: "0.25rem" }}>
+      <div className="name-cell">
         {data.fileName.isFolder ? (
           <FolderOutlined fontSize="small" />
         ) : (
           <DescriptionOutlined fontSize="small" />
         )}
-        <span>{renderHighlight(data.fileName.name)}</span>
+        <span className="name-cell-text">{renderHighlight(data.fileName.name)}</span>
       </div>
     ),
   },
@@ -46,6 +54,18 @@ const COLUMNS = [
     render: ({ data }: { data: ResultRow }) => renderHighlight(data.path),
   },
 ];
+
+const TOTAL_FLEX = COLUMNS.reduce((total, column) => total + column.defaultFlex, 0);
+
+/** The columns at fixed widths: each its flex share of `width`. */
+function columnsAtShares(width: number) {
+  let left = width;
+  return COLUMNS.map((column, i) => {
+    const share = i === COLUMNS.length - 1 ? left : Math.round((width * column.defaultFlex) / TOTAL_FLEX);
+    left -= share;
+    return { ...column, defaultFlex: undefined, defaultWidth: Math.max(column.minWidth, share) };
+  });
+}
 
 const SCROLL_PROPS = { autoHide: false, alwaysShowTrack: true };
 
@@ -63,6 +83,23 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
   const [searchDone, setSearchDone] = useState(false);
   const [pageDone, setPageDone] = useState(true);
   const grid = useRef<MutableRefObject<TypeComputedProps | null> | null>(null);
+
+  // The grid learns its width from a resize observation, and React renders
+  // that update only after the browser may have painted a frame: a new grid
+  // would first show both columns at their minimum width. So until the grid
+  // is ready, the columns take fixed widths at their shares of the width
+  // measured here, before the first paint; then they flex as usual.
+  const box = useRef<HTMLDivElement | null>(null);
+  const [measuredWidth, setMeasuredWidth] = useState<number | null>(null);
+  const [gridReady, setGridReady] = useState(false);
+  useLayoutEffect(() => {
+    const root = box.current?.firstElementChild;
+    if (root) setMeasuredWidth(root.clientWidth);
+  }, []);
+  const columns = useMemo(
+    () => (gridReady || !measuredWidth ? COLUMNS : columnsAtShares(measuredWidth)),
+    [gridReady, measuredWidth],
+  );
 
   // The search starts as the list is first rendered, so that the native side
   // works while the grid mounts. The page renders without StrictMode or
@@ -126,37 +163,40 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
   }));
 
   return (
-    <ReactDataGrid
-      style={{ flex: 1, minHeight: 0 }}
-      idProperty="path.text"
-      columns={COLUMNS}
-      dataSource={dataSource}
-      pagination
-      livePagination
-      limit={50}
-      scrollThreshold={0.7}
-      loading={!searchDone || !pageDone}
-      // The mask goes as soon as the rows are in, not 50 ms later.
-      livePaginationLoadMaskHideDelay={0}
-      loadingText="Loading"
-      enableSelection
-      selected={rows[selectedIndex]?.path.text ?? null}
-      activeIndex={selectedIndex}
-      onActiveIndexChange={(index: number) => {
-        if (index >= 0) setSelectedIndex(index);
-      }}
-      // The page's own arrow keys move the selection; the grid's navigation
-      // would move it a second time while the grid has the focus.
-      enableKeyboardNavigation={false}
-      onRowClick={({ rowIndex }: { rowIndex: number }) => {
-        if (rowIndex >= 0) select(rowIndex);
-      }}
-      showZebraRows={false}
-      showHoverRows={false}
-      scrollProps={SCROLL_PROPS}
-      onReady={(computed: MutableRefObject<TypeComputedProps | null>) => {
-        grid.current = computed;
-      }}
-    />
+    <div ref={box} className="result-list">
+      <ReactDataGrid
+        style={{ flex: 1, minHeight: 0 }}
+        idProperty="path.text"
+        columns={columns}
+        dataSource={dataSource}
+        pagination
+        livePagination
+        limit={50}
+        scrollThreshold={0.7}
+        loading={!searchDone || !pageDone}
+        // The mask goes as soon as the rows are in, not 50 ms later.
+        livePaginationLoadMaskHideDelay={0}
+        loadingText="Loading"
+        enableSelection
+        selected={rows[selectedIndex]?.path.text ?? null}
+        activeIndex={selectedIndex}
+        onActiveIndexChange={(index: number) => {
+          if (index >= 0) setSelectedIndex(index);
+        }}
+        // The page's own arrow keys move the selection; the grid's navigation
+        // would move it a second time while the grid has the focus.
+        enableKeyboardNavigation={false}
+        onRowClick={({ rowIndex }: { rowIndex: number }) => {
+          if (rowIndex >= 0) select(rowIndex);
+        }}
+        showZebraRows={false}
+        showHoverRows={false}
+        scrollProps={SCROLL_PROPS}
+        onReady={(computed: MutableRefObject<TypeComputedProps | null>) => {
+          grid.current = computed;
+          setGridReady(true);
+        }}
+      />
+    </div>
   );
 });

@@ -5,9 +5,14 @@
 //   x11_probe mapped WINDOW         prints "yes" when the window is viewable, else "no"
 //   x11_probe colour WINDOW RRGGBB  prints how many of the window's pixels have that colour
 //                                   (each channel within 8)
+//   x11_probe ppm WINDOW            writes the window's pixels as a binary PPM (P6); the
+//                                   window 0 is the whole screen
+//   x11_probe grab KEYSYM           holds KEYSYM as a global shortcut, as another program
+//                                   would; prints "ready", then exits at its first press
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +24,60 @@ int ignore_errors(Display*, XErrorEvent*) {
   return 0;
 }
 
+// A passive grab on the root window, the way a program's global shortcut is
+// taken: each press makes the X server grab the keyboard until the release.
+int grab(Display* display, const char* name) {
+  const KeySym keysym = XStringToKeysym(name);
+  const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
+  if (code == 0) {
+    std::fprintf(stderr, "x11_probe: no key %s\n", name);
+    return 2;
+  }
+  const Window root = DefaultRootWindow(display);
+  XGrabKey(display, code, AnyModifier, root, False, GrabModeAsync, GrabModeAsync);
+  XSync(display, False);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  for (;;) {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == KeyPress && event.xkey.keycode == code) {
+        std::printf("pressed\n");
+        return 0;
+      }
+    }
+    if (poll(&connection, 1, 30000) <= 0) return 1;  // nobody pressed it
+  }
+}
+
+int write_ppm(Display* display, Window window, const XWindowAttributes& attributes) {
+  XImage* image =
+      XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (image == nullptr) return 1;
+  std::printf("P6\n%d %d\n255\n", attributes.width, attributes.height);
+  std::string row(static_cast<std::size_t>(attributes.width) * 3, '\0');
+  for (int y = 0; y < attributes.height; ++y) {
+    for (int x = 0; x < attributes.width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      row[x * 3] = static_cast<char>((pixel >> 16) & 0xff);
+      row[x * 3 + 1] = static_cast<char>((pixel >> 8) & 0xff);
+      row[x * 3 + 2] = static_cast<char>(pixel & 0xff);
+    }
+    std::fwrite(row.data(), 1, row.size(), stdout);
+  }
+  XDestroyImage(image);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: x11_probe close|mapped|colour WINDOW [RRGGBB]\n");
+    std::fprintf(stderr,
+                 "usage: x11_probe close|mapped|colour|ppm WINDOW [RRGGBB]\n"
+                 "       x11_probe grab KEYSYM\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -33,7 +87,9 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(ignore_errors);
   const std::string command = argv[1];
-  const Window window = std::strtoul(argv[2], nullptr, 0);
+  if (command == "grab") return grab(display, argv[2]);
+  Window window = std::strtoul(argv[2], nullptr, 0);
+  if (window == 0) window = DefaultRootWindow(display);  // 0: the whole screen
 
   if (command == "close") {
     XEvent event{};
@@ -56,6 +112,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", attributes.map_state == IsViewable ? "yes" : "no");
     return 0;
   }
+  if (command == "ppm") return write_ppm(display, window, attributes);
   if (command == "colour" && argc == 4) {
     const unsigned long want = std::strtoul(argv[3], nullptr, 16);
     XImage* image =
