@@ -48,7 +48,7 @@ class ShellApp : public AppHandle {
       windows_.push_back(std::make_unique<WebWindow>(
           config, context_,
           [this](WebWindow& window, const std::string& message) { on_message(window, message); },
-          [this](WebWindow&) { on_window_destroyed(); }));
+          [this](WebWindow&) { on_window_destroyed(); }, builder_.hooks.get()));
     }
     if (builder_.tray) {
       tray_ = std::make_unique<TrayIcon>(
@@ -102,18 +102,22 @@ class ShellApp : public AppHandle {
     nlohmann::json args = message.contains("args") ? std::move(message["args"]) : nlohmann::json();
     const std::uint64_t callback = message["callback"].get<std::uint64_t>();
     const std::uint64_t error = message["error"].get<std::uint64_t>();
+    const ShellHooks* hooks = builder_.hooks.get();
+    note_stage(hooks, BridgeStage::parsed, callback, cmd);
 
     if (cmd.starts_with("plugin:")) {
       on_plugin_request(window, cmd, std::move(args), callback, error);
     } else if (cmd.starts_with("shell:")) {
       on_shell_request(window, std::string_view(cmd).substr(6), args, callback, error);
     } else {
-      dispatch_.post(
-          [this, &window, cmd = std::move(cmd), args = std::move(args), callback, error]() mutable {
-            Invocation invocation{std::move(cmd),  std::move(args), &window,
-                                  &builder_.state, callback,        error};
-            builder_.invoke_handler(invocation);
-          });
+      note_stage(hooks, BridgeStage::queued, callback);
+      dispatch_.post([this, &window, hooks, cmd = std::move(cmd), args = std::move(args), callback,
+                      error]() mutable {
+        note_stage(hooks, BridgeStage::started, callback);
+        Invocation invocation{std::move(cmd),  std::move(args), &window,
+                              &builder_.state, callback,        error};
+        builder_.invoke_handler(invocation);
+      });
     }
   }
 
@@ -185,6 +189,11 @@ class ShellApp : public AppHandle {
 
   void open_dialog(WebWindow& window, const nlohmann::json& args, std::uint64_t callback,
                    std::uint64_t error) {
+    if (builder_.hooks && builder_.hooks->choose_folder) {
+      std::optional<std::string> chosen = builder_.hooks->choose_folder();
+      window.reply(callback, error, true, chosen ? nlohmann::json(*chosen) : nlohmann::json());
+      return;
+    }
     ChooserOptions options;
     if (const std::string* title = string_arg(args, "title")) options.title = *title;
     if (const std::string* path = string_arg(args, "defaultPath")) options.default_path = *path;

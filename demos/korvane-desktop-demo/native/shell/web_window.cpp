@@ -67,8 +67,11 @@ void register_app_scheme(const AppContext& context) {
 }
 
 WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
-                     MessageHandler on_message, DestroyHandler destroyed)
-    : label_(config.label), on_message_(std::move(on_message)), on_destroy_(std::move(destroyed)) {
+                     MessageHandler on_message, DestroyHandler destroyed, const ShellHooks* hooks)
+    : label_(config.label),
+      on_message_(std::move(on_message)),
+      on_destroy_(std::move(destroyed)),
+      hooks_(hooks) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
   gtk_window_set_title(window, config.title.c_str());
@@ -89,14 +92,17 @@ WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
   g_object_unref(icon);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string script = bridge_script(label_);
   const std::string allowed = app_prefix() + "*";
   const char* const allow_list[] = {allowed.c_str(), nullptr};
-  WebKitUserScript* user_script =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-  webkit_user_content_manager_add_script(content, user_script);
-  webkit_user_script_unref(user_script);
+  auto add_script = [&](const std::string& script) {
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+  };
+  if (hooks_ != nullptr && !hooks_->page_script.empty()) add_script(hooks_->page_script);
+  add_script(bridge_script(label_));
   const std::string signal = "script-message-received::" + std::string(BRIDGE_HANDLER);
   g_signal_connect(content, signal.c_str(), G_CALLBACK(on_script_message), this);
   webkit_user_content_manager_register_script_message_handler(content,
@@ -138,10 +144,15 @@ bool WebWindow::emit(std::string_view event, const nlohmann::json& payload) {
 
 void WebWindow::reply(std::uint64_t callback, std::uint64_t error, bool ok,
                       const nlohmann::json& value) {
+  note_stage(hooks_, BridgeStage::replied, callback);
   std::string script =
       fmt::format("window.__KORVANE__ && window.__KORVANE__.__settle({}, {}, {}, {});", callback,
                   error, ok ? "true" : "false", js_value(value));
-  run_on_main([this, script = std::move(script)] { run_script(script); });
+  run_on_main([this, callback, script = std::move(script)] {
+    note_stage(hooks_, BridgeStage::on_main, callback);
+    run_script(script);
+    note_stage(hooks_, BridgeStage::handed, callback);
+  });
 }
 
 void WebWindow::run_script(const std::string& script) {
@@ -199,6 +210,7 @@ void WebWindow::on_destroy(GtkWidget*, gpointer self) {
 void WebWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                   gpointer self) {
   auto& window = *static_cast<WebWindow*>(self);
+  note_stage(window.hooks_, BridgeStage::received, 0);
   const char* uri = webkit_web_view_get_uri(window.view_);
   if (uri == nullptr || !is_app_address(uri)) {
     spdlog::warn("refused a bridge request from {}", uri == nullptr ? "an unknown page" : uri);

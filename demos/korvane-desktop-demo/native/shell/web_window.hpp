@@ -11,6 +11,7 @@
 
 #include "app_context.hpp"
 #include "shell/app_handle.hpp"
+#include "shell/hooks.hpp"
 #include "shell/invoke.hpp"
 
 namespace korvane::shell {
@@ -27,8 +28,9 @@ class WebWindow : public ShellWindow, public AppWindow {
   using DestroyHandler = std::function<void(WebWindow& window)>;
 
   // Creates the window and starts loading its page (main thread).
+  // `hooks` (may be null) outlives the window.
   WebWindow(const WindowConfig& config, const AppContext& context, MessageHandler on_message,
-            DestroyHandler destroyed);
+            DestroyHandler destroyed, const ShellHooks* hooks);
   ~WebWindow() override;
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
@@ -68,6 +70,7 @@ class WebWindow : public ShellWindow, public AppWindow {
   int close_listeners_ = 0;
   MessageHandler on_message_;
   DestroyHandler on_destroy_;
+  const ShellHooks* hooks_;
 };
 
 }  // namespace korvane::shell
