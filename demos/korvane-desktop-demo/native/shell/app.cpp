@@ -89,14 +89,27 @@ class ShellApp : public AppHandle {
     for (const auto& window : windows_) window->run_script(script);
   }
 
-  // One bridge message: {cmd, args, callback, error}.
+  // One bridge message: {cmd, args, callback, error, token}. Every message is
+  // answered: a call whose message cannot be read or does not come from the
+  // bridge script of the app's top frame is rejected at once.
   void on_message(WebWindow& window, const std::string& text) {
-    nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
-    if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string() ||
-        !message.contains("callback") || !message["callback"].is_number_unsigned() ||
-        !message.contains("error") || !message["error"].is_number_unsigned()) {
-      spdlog::warn("dropped a malformed bridge message");
-      return;
+    nlohmann::json message;
+    try {
+      message = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+      spdlog::warn("refused a bridge message that cannot be read: {}", e.what());
+      return window.refuse(fmt::format("the bridge message cannot be read: {}", e.what()));
+    }
+    const std::string* token = string_arg(message, "token");
+    if (token == nullptr || !window.is_bridge_token(*token)) {
+      spdlog::warn("refused a bridge message from outside the app's top frame");
+      return window.refuse("the bridge serves the app's top frame only");
+    }
+    if (!message.contains("cmd") || !message["cmd"].is_string() || !message.contains("callback") ||
+        !message["callback"].is_number_unsigned() || !message.contains("error") ||
+        !message["error"].is_number_unsigned()) {
+      spdlog::warn("refused a malformed bridge message");
+      return window.refuse("a bridge message needs a command name and two call ids");
     }
     std::string cmd = message["cmd"].get<std::string>();
     nlohmann::json args = message.contains("args") ? std::move(message["args"]) : nlohmann::json();
@@ -104,6 +117,7 @@ class ShellApp : public AppHandle {
     const std::uint64_t error = message["error"].get<std::uint64_t>();
     const ShellHooks* hooks = builder_.hooks.get();
     note_stage(hooks, BridgeStage::parsed, callback, cmd);
+    window.accept(callback, error);
 
     if (cmd.starts_with("plugin:")) {
       on_plugin_request(window, cmd, std::move(args), callback, error);
