@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -258,6 +259,7 @@ class BenchPlugin : public korvane::shell::Plugin {
     struct QueryFigures {
       std::size_t count = 0;
       std::vector<double> settled, search, rows, send, reply_to_rows, row_page, render;
+      std::vector<double> slowest_gap, slowest_gap_row;  // per run: the longest page gap, where
       Hops search_hops, row_hops;
     };
     std::vector<std::string> order;
@@ -289,13 +291,18 @@ class BenchPlugin : public korvane::shell::Plugin {
         f.rows.push_back(rows.back()->stage(BridgeStage::handed) -
                          rows.front()->stage(BridgeStage::received));
         f.reply_to_rows.push_back(rows.front()->stage(BridgeStage::received) - last);
+        double slowest = 0, slowest_row = 0;
         for (std::size_t i = 0; i < rows.size(); ++i) {
           f.row_hops.add(*rows[i]);
           if (i + 1 < rows.size()) {
-            f.row_page.push_back(rows[i + 1]->stage(BridgeStage::received) -
-                                 rows[i]->stage(BridgeStage::handed));
+            const double gap =
+                rows[i + 1]->stage(BridgeStage::received) - rows[i]->stage(BridgeStage::handed);
+            f.row_page.push_back(gap);
+            if (gap > slowest) slowest = gap, slowest_row = static_cast<double>(i + 1);
           }
         }
+        f.slowest_gap.push_back(slowest);
+        f.slowest_gap_row.push_back(slowest_row);
         last = rows.back()->stage(BridgeStage::handed);
       } else {
         f.rows.push_back(0);
@@ -317,6 +324,12 @@ class BenchPlugin : public korvane::shell::Plugin {
       if (!f.row_page.empty()) {
         print_line("  each row: shell hops (median ms): " + f.row_hops.text() +
                    fmt::format(" | reply to next row call (page) {:.3f}", median(f.row_page)));
+        print_line(fmt::format("  page gaps between rows: p90 {:.3f} ms, sum {:.1f} ms a run; the "
+                               "longest a run {} ms, before rows {}",
+                               quantile(f.row_page, 0.9),
+                               std::accumulate(f.row_page.begin(), f.row_page.end(), 0.0) /
+                                   static_cast<double>(f.slowest_gap.size()),
+                               json(f.slowest_gap).dump(), json(f.slowest_gap_row).dump()));
       }
       queries.push_back({
           {"query", query},
