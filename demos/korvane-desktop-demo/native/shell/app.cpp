@@ -49,7 +49,7 @@ class ShellApp : public AppHandle {
       windows_.push_back(std::make_unique<WebWindow>(
           config, context_,
           [this](WebWindow& window, const std::string& message) { on_message(window, message); },
-          [this](WebWindow&) { on_window_destroyed(); }));
+          [this](WebWindow&) { on_window_destroyed(); }, builder_.hooks.get()));
     }
     if (builder_.tray) {
       tray_ = std::make_unique<TrayIcon>(
@@ -90,31 +90,48 @@ class ShellApp : public AppHandle {
     for (const auto& window : windows_) window->run_script(script);
   }
 
-  // One bridge message: {cmd, args, callback, error}.
+  // One bridge message: {cmd, args, callback, error, token}. Every message is
+  // answered: a call whose message cannot be read or does not come from the
+  // bridge script of the app's top frame is rejected at once.
   void on_message(WebWindow& window, const std::string& text) {
-    nlohmann::json message = read_json(text).value;
-    if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string() ||
-        !message.contains("callback") || !message["callback"].is_number_unsigned() ||
-        !message.contains("error") || !message["error"].is_number_unsigned()) {
-      spdlog::warn("dropped a malformed bridge message");
-      return;
+    JsonRead read = read_json(text);
+    if (!read) {
+      spdlog::warn("refused a bridge message that cannot be read: {}", read.error);
+      return window.refuse(fmt::format("the bridge message cannot be read: {}", read.error));
+    }
+    nlohmann::json message = std::move(read.value);
+    const std::string* token = string_arg(message, "token");
+    if (token == nullptr || !window.is_bridge_token(*token)) {
+      spdlog::warn("refused a bridge message from outside the app's top frame");
+      return window.refuse("the bridge serves the app's top frame only");
+    }
+    if (!message.contains("cmd") || !message["cmd"].is_string() || !message.contains("callback") ||
+        !message["callback"].is_number_unsigned() || !message.contains("error") ||
+        !message["error"].is_number_unsigned()) {
+      spdlog::warn("refused a malformed bridge message");
+      return window.refuse("a bridge message needs a command name and two call ids");
     }
     std::string cmd = message["cmd"].get<std::string>();
     nlohmann::json args = message.contains("args") ? std::move(message["args"]) : nlohmann::json();
     const std::uint64_t callback = message["callback"].get<std::uint64_t>();
     const std::uint64_t error = message["error"].get<std::uint64_t>();
+    const ShellHooks* hooks = builder_.hooks.get();
+    note_stage(hooks, BridgeStage::parsed, callback, cmd);
+    window.accept(callback, error);
 
     if (cmd.starts_with("plugin:")) {
       on_plugin_request(window, cmd, std::move(args), callback, error);
     } else if (cmd.starts_with("shell:")) {
       on_shell_request(window, std::string_view(cmd).substr(6), args, callback, error);
     } else {
-      dispatch_.post(
-          [this, &window, cmd = std::move(cmd), args = std::move(args), callback, error]() mutable {
-            Invocation invocation{std::move(cmd),  std::move(args), &window,
-                                  &builder_.state, callback,        error};
-            builder_.invoke_handler(invocation);
-          });
+      note_stage(hooks, BridgeStage::queued, callback);
+      dispatch_.post([this, &window, hooks, cmd = std::move(cmd), args = std::move(args), callback,
+                      error]() mutable {
+        note_stage(hooks, BridgeStage::started, callback);
+        Invocation invocation{std::move(cmd),  std::move(args), &window,
+                              &builder_.state, callback,        error};
+        builder_.invoke_handler(invocation);
+      });
     }
   }
 
@@ -186,6 +203,11 @@ class ShellApp : public AppHandle {
 
   void open_dialog(WebWindow& window, const nlohmann::json& args, std::uint64_t callback,
                    std::uint64_t error) {
+    if (builder_.hooks && builder_.hooks->choose_folder) {
+      std::optional<std::string> chosen = builder_.hooks->choose_folder();
+      window.reply(callback, error, true, chosen ? nlohmann::json(*chosen) : nlohmann::json());
+      return;
+    }
     ChooserOptions options;
     if (const std::string* title = string_arg(args, "title")) options.title = *title;
     if (const std::string* path = string_arg(args, "defaultPath")) options.default_path = *path;

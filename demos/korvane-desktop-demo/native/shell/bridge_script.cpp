@@ -5,38 +5,45 @@
 namespace korvane::shell {
 namespace {
 
-// Every call posts {cmd, args, callback, error} as JSON text to the native
-// side, which settles it later through __settle with the two ids. Events and
-// shortcut presses come back through __emit and __shortcut. Those three are
-// hidden, read-only members of the one global, so the page sees nothing else.
+// Every call posts {cmd, args, callback, error, token} as JSON text to the
+// native side; the message's own reply, the JSON text [ok, value], settles
+// the call. TOKEN is the window's secret: the native side refuses a message
+// without it, so a nested frame, which has the message handler but not this
+// script, cannot reach the native side. Events and shortcut presses come back
+// through __emit and __shortcut, hidden, read-only members of the one global,
+// so the page sees nothing else.
 constexpr std::string_view SCRIPT = R"js(
-((LABEL) => {
+((LABEL, TOKEN) => {
   if (window.__KORVANE__ || !window.webkit || !window.webkit.messageHandlers.korvane) return;
   const handler = window.webkit.messageHandlers.korvane;
-  const pending = new Map();
+  const post = handler.postMessage.bind(handler);
+  const { parse, stringify } = JSON;
   const listeners = new Map();
   const shortcuts = new Map();
   let nextId = 1;
 
-  const call = (cmd, args) => new Promise((resolve, reject) => {
+  const call = (cmd, args) => {
     const callback = nextId++;
     const error = nextId++;
-    pending.set(callback, { error, resolve, reject });
+    let sent;
     try {
-      handler.postMessage(JSON.stringify({ cmd, args: args === undefined ? {} : args, callback, error }));
+      sent = post(stringify({ cmd, args: args === undefined ? {} : args, callback, error, token: TOKEN }));
     } catch (e) {
-      pending.delete(callback);
-      reject(String(e));
+      return Promise.reject(String(e));
     }
-  });
+    return sent.then(
+      (text) => {
+        const [ok, value] = parse(text);
+        if (!ok) throw value;
+        return value;
+      },
+      (e) => {
+        throw String(e && e.message !== undefined ? e.message : e);
+      },
+    );
+  };
   const done = () => undefined;
 
-  const settle = (callback, error, ok, value) => {
-    const entry = pending.get(callback);
-    if (!entry || entry.error !== error) return;
-    pending.delete(callback);
-    (ok ? entry.resolve : entry.reject)(value);
-  };
   const emit = (event, payload) => {
     for (const listener of (listeners.get(event) || []).slice()) {
       try { listener(payload); } catch (e) { console.error(e); }
@@ -79,7 +86,7 @@ constexpr std::string_view SCRIPT = R"js(
       save: (file) => call("plugin:store|save", { path: file }).then(done),
     },
   };
-  for (const [name, value] of [["__settle", settle], ["__emit", emit], ["__shortcut", shortcut]]) {
+  for (const [name, value] of [["__emit", emit], ["__shortcut", shortcut]]) {
     Object.defineProperty(bridge, name, { value });
   }
   for (const group of Object.values(bridge)) {
@@ -91,8 +98,9 @@ constexpr std::string_view SCRIPT = R"js(
 
 }  // namespace
 
-std::string bridge_script(std::string_view label) {
-  return std::string(SCRIPT) + nlohmann::json(label).dump() + ");\n";
+std::string bridge_script(std::string_view label, std::string_view token) {
+  return std::string(SCRIPT) + nlohmann::json(label).dump() + ", " + nlohmann::json(token).dump() +
+         ");\n";
 }
 
 }  // namespace korvane::shell

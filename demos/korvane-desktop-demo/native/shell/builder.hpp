@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/app_handle.hpp"
+#include "shell/hooks.hpp"
 #include "shell/invoke.hpp"
 #include "shell/plugin.hpp"
 
@@ -61,6 +62,8 @@ struct Builder {
   std::optional<TrayDescription> tray;
   std::vector<TrayEventHandler> tray_listeners;
   std::vector<std::unique_ptr<Plugin>> plugins;
+  // Set by measuring tools only (see hooks.hpp).
+  std::shared_ptr<const ShellHooks> hooks;
 };
 
 MenuItem shell_menu_item_new(std::string id, std::string caption);

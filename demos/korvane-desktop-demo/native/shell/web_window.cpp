@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
+#include <sys/random.h>
 
 #include "assets.hpp"
 #include "shell/bridge_script.hpp"
@@ -24,6 +25,31 @@ bool is_app_address(std::string_view uri) {
 // thrown on, so a reply always reaches the page.
 std::string js_value(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// What a page call gets back: the JSON text [ok, value], which the bridge
+// script reads with one JSON.parse.
+std::string reply_text(bool ok, const nlohmann::json& value) {
+  return fmt::format("[{},{}]", ok ? "true" : "false", js_value(value));
+}
+
+void answer(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
+  JSCValue* value = jsc_value_new_string(context, text.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
+// 128 random bits from the kernel, as hex.
+std::string random_token() {
+  unsigned char bytes[16];
+  std::size_t have = 0;
+  while (have < sizeof bytes) {
+    const ssize_t got = getrandom(bytes + have, sizeof bytes - have, 0);
+    if (got > 0) have += static_cast<std::size_t>(got);
+  }
+  std::string token;
+  for (unsigned char byte : bytes) token += fmt::format("{:02x}", byte);
+  return token;
 }
 
 void serve_request(WebKitURISchemeRequest* request, gpointer context) {
@@ -68,8 +94,12 @@ void register_app_scheme(const AppContext& context) {
 }
 
 WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
-                     MessageHandler on_message, DestroyHandler destroyed)
-    : label_(config.label), on_message_(std::move(on_message)), on_destroy_(std::move(destroyed)) {
+                     MessageHandler on_message, DestroyHandler destroyed, const ShellHooks* hooks)
+    : label_(config.label),
+      on_message_(std::move(on_message)),
+      on_destroy_(std::move(destroyed)),
+      hooks_(hooks),
+      token_(random_token()) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
   gtk_window_set_title(window, config.title.c_str());
@@ -90,18 +120,23 @@ WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
   g_object_unref(icon);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string script = bridge_script(label_);
   const std::string allowed = app_prefix() + "*";
   const char* const allow_list[] = {allowed.c_str(), nullptr};
-  WebKitUserScript* user_script =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-  webkit_user_content_manager_add_script(content, user_script);
-  webkit_user_script_unref(user_script);
-  const std::string signal = "script-message-received::" + std::string(BRIDGE_HANDLER);
+  auto add_script = [&](const std::string& script) {
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+  };
+  if (hooks_ != nullptr && !hooks_->page_script.empty()) add_script(hooks_->page_script);
+  add_script(bridge_script(label_, token_));
+  // Each message carries its own reply, which settles the page's promise; no
+  // script is evaluated per reply.
+  const std::string signal = "script-message-with-reply-received::" + std::string(BRIDGE_HANDLER);
   g_signal_connect(content, signal.c_str(), G_CALLBACK(on_script_message), this);
-  webkit_user_content_manager_register_script_message_handler(content,
-                                                              std::string(BRIDGE_HANDLER).c_str());
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content, std::string(BRIDGE_HANDLER).c_str(), nullptr);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
                                        "web-context", webkit_web_context_get_default(), nullptr));
@@ -128,6 +163,10 @@ WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
 WebWindow::~WebWindow() {
   on_destroy_ = nullptr;
   if (!closed_) gtk_widget_destroy(window_);
+  for (auto& [callback, pending] : pending_) {
+    webkit_script_message_reply_unref(pending.reply);
+    g_object_unref(pending.context);
+  }
 }
 
 bool WebWindow::emit(std::string_view event, const nlohmann::json& payload) {
@@ -140,10 +179,39 @@ bool WebWindow::emit(std::string_view event, const nlohmann::json& payload) {
 
 void WebWindow::reply(std::uint64_t callback, std::uint64_t error, bool ok,
                       const nlohmann::json& value) {
-  std::string script =
-      fmt::format("window.__KORVANE__ && window.__KORVANE__.__settle({}, {}, {}, {});", callback,
-                  error, ok ? "true" : "false", js_value(value));
-  run_on_main([this, script = std::move(script)] { run_script(script); });
+  note_stage(hooks_, BridgeStage::replied, callback);
+  // Written on the caller's thread, so the main thread only hands it over.
+  std::string text = reply_text(ok, value);
+  run_on_main([this, callback, error, text = std::move(text)] {
+    note_stage(hooks_, BridgeStage::on_main, callback);
+    auto found = pending_.find(callback);
+    if (found == pending_.end() || found->second.error != error) return;
+    const PendingReply pending = found->second;
+    pending_.erase(found);
+    answer(pending.reply, pending.context, text);
+    webkit_script_message_reply_unref(pending.reply);
+    g_object_unref(pending.context);
+    note_stage(hooks_, BridgeStage::handed, callback);
+  });
+}
+
+void WebWindow::accept(std::uint64_t callback, std::uint64_t error) {
+  if (current_reply_ == nullptr) return;
+  auto [place, added] =
+      pending_.try_emplace(callback, PendingReply{error, current_reply_, current_context_});
+  if (!added) {
+    refuse(fmt::format("the call id {} is already waiting for its reply", callback));
+    return;
+  }
+  webkit_script_message_reply_ref(place->second.reply);
+  g_object_ref(place->second.context);
+  current_reply_ = nullptr;
+}
+
+void WebWindow::refuse(std::string_view text) {
+  if (current_reply_ == nullptr) return;
+  answer(current_reply_, current_context_, reply_text(false, text));
+  current_reply_ = nullptr;
 }
 
 void WebWindow::run_script(const std::string& script) {
@@ -193,20 +261,27 @@ void WebWindow::on_destroy(GtkWidget*, gpointer self) {
   if (window.on_destroy_) window.on_destroy_(window);
 }
 
-void WebWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                                  gpointer self) {
+gboolean WebWindow::on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                      WebKitScriptMessageReply* reply, gpointer self) {
   auto& window = *static_cast<WebWindow*>(self);
+  note_stage(window.hooks_, BridgeStage::received, 0);
+  window.current_reply_ = reply;
+  window.current_context_ = jsc_value_get_context(value);
   const char* uri = webkit_web_view_get_uri(window.view_);
   if (uri == nullptr || !is_app_address(uri)) {
     spdlog::warn("refused a bridge request from {}", uri == nullptr ? "an unknown page" : uri);
-    return;
+    window.refuse("the bridge serves the app's own page only");
+  } else if (!jsc_value_is_string(value)) {
+    spdlog::warn("refused a bridge message that is not text");
+    window.refuse("a bridge message must be JSON text");
+  } else {
+    char* text = jsc_value_to_string(value);
+    std::string message = text;
+    g_free(text);
+    window.on_message_(window, message);
+    window.refuse("the bridge message was not answered");
   }
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (!jsc_value_is_string(value)) return;
-  char* text = jsc_value_to_string(value);
-  std::string message = text;
-  g_free(text);
-  window.on_message_(window, message);
+  return TRUE;
 }
 
 gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -5,12 +5,15 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "app_context.hpp"
 #include "shell/app_handle.hpp"
+#include "shell/hooks.hpp"
 #include "shell/invoke.hpp"
 
 namespace korvane::shell {
@@ -22,13 +25,15 @@ void register_app_scheme(const AppContext& context);
 class WebWindow : public ShellWindow, public AppWindow {
  public:
   // Called on the main thread with the JSON text of each bridge message from
-  // the app's own page.
+  // the app's own page. The handler answers the message with accept() or
+  // refuse() before it returns; a message it leaves unanswered is refused.
   using MessageHandler = std::function<void(WebWindow& window, const std::string& message)>;
   using DestroyHandler = std::function<void(WebWindow& window)>;
 
   // Creates the window and starts loading its page (main thread).
+  // `hooks` (may be null) outlives the window.
   WebWindow(const WindowConfig& config, const AppContext& context, MessageHandler on_message,
-            DestroyHandler destroyed);
+            DestroyHandler destroyed, const ShellHooks* hooks);
   ~WebWindow() override;
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
@@ -50,13 +55,22 @@ class WebWindow : public ShellWindow, public AppWindow {
   void add_listener(std::string_view event);
   // Runs `script` in the page unless the window is closed.
   void run_script(const std::string& script);
+  // While the message handler runs: ties the message to the call's ids, so
+  // that reply() with them settles the page's call later.
+  void accept(std::uint64_t callback, std::uint64_t error);
+  // While the message handler runs: rejects the page's call with `text` now.
+  void refuse(std::string_view text);
+  // Whether `token` is the secret that only the bridge script of this
+  // window's top frame holds: a message without it comes from elsewhere (a
+  // nested frame, or a script that bypassed the bridge).
+  bool is_bridge_token(std::string_view token) const { return token == token_; }
   GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
 
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
-  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                                gpointer self);
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
 
@@ -67,6 +81,19 @@ class WebWindow : public ShellWindow, public AppWindow {
   int close_listeners_ = 0;
   MessageHandler on_message_;
   DestroyHandler on_destroy_;
+  const ShellHooks* hooks_;
+  std::string token_;
+
+  // A page call waiting for its reply; both references are held (main thread).
+  struct PendingReply {
+    std::uint64_t error;
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+  };
+  // The message the handler is answering right now (main thread).
+  WebKitScriptMessageReply* current_reply_ = nullptr;
+  JSCContext* current_context_ = nullptr;
+  std::unordered_map<std::uint64_t, PendingReply> pending_;  // by callback id (main thread)
 };
 
 }  // namespace korvane::shell

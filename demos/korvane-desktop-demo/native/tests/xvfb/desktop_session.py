@@ -179,6 +179,23 @@ def check_probe_report(session):
     }
     for key, value in expected.items():
         check(settings.get(key) == value, f"page report {key}: {settings.get(key)!r} != {value!r}")
+    # A message the shell cannot read (a lone surrogate) is still answered.
+    unreadable = settings.get("unreadable")
+    check(isinstance(unreadable, dict) and
+          unreadable.get("error", "").startswith("the bridge message cannot be read: "),
+          f"page report unreadable: {unreadable!r}")
+    # Nested frames have the message handler but not the bridge: their own
+    # messages are refused, and nothing they asked for is stored.
+    refused = '[false,"the bridge serves the app\'s top frame only"]'
+    for frame in ("sandboxedFrame", "sameOriginFrame"):
+        seen = settings.get(frame)
+        print(f"{frame}: {seen!r}", flush=True)
+        check(seen == "no report" or seen == {"bridge": "undefined", "handler": True,
+                                              "reply": refused},
+              f"page report {frame}: {seen!r}")
+    stored = session.settings()
+    for key in ("unreadable", "fromSandboxedFrame", "fromSameOriginFrame"):
+        check(key not in stored, f"the settings hold {key!r}, stored past the bridge's checks")
     check(session.settings().get("mainHotkey") == "CmdOrCtrl+Shift+Space",
           "the saved file lacks the default hotkey")
 

@@ -20,6 +20,41 @@ async function frameNavigation() {
   }
 }
 
+// A call that has not settled after `ms` reports so instead of hanging.
+const within = (promise, ms) =>
+  Promise.race([settle(promise), new Promise((resolve) => setTimeout(() => resolve("no answer"), ms))]);
+
+// Nested frames get the message handler but not the bridge script. This
+// page loads itself into a frame, where it posts a store request by hand, as
+// a hostile frame would, and reports what it saw through window messages. A
+// frame that never runs (a policy may forbid frames) reports nothing, which
+// is fine as long as nothing is stored.
+function frameProbe() {
+  const key = location.hash.slice(1);
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.korvane;
+  const report = (value) => parent.postMessage(value, "*");
+  const seen = { bridge: typeof window.__KORVANE__, handler: !!handler };
+  if (!handler) return report(seen);
+  const message = { cmd: "plugin:store|set", callback: 1, error: 2, args: { path: FILE, key, value: true } };
+  Promise.resolve(handler.postMessage(JSON.stringify(message))).then(
+    (reply) => report({ ...seen, reply: reply === undefined ? null : reply }),
+    (error) => report({ ...seen, rejected: String(error) }),
+  );
+}
+async function frameBridge(sandbox, key) {
+  const frame = document.createElement("iframe");
+  if (sandbox !== null) frame.setAttribute("sandbox", sandbox);
+  frame.src = "/index.html#" + key;
+  const seen = new Promise((resolve) => {
+    window.addEventListener("message", (event) => {
+      if (event.source === frame.contentWindow) resolve(event.data);
+    });
+    setTimeout(() => resolve("no report"), 3000);
+  });
+  document.body.appendChild(frame);
+  return seen;
+}
+
 async function probe() {
   const report = {};
   report.globals = Object.getOwnPropertyNames(window).filter((name) => name.includes("KORVANE"));
@@ -37,8 +72,12 @@ async function probe() {
   report.unregisterUnknown = await settle(bridge.globalShortcut.unregister("Ctrl+Nope"));
   report.frozen = Object.isFrozen(bridge) && Object.isFrozen(bridge.store);
   report.frameNavigation = await frameNavigation();
+  report.unreadable = await within(bridge.store.set(FILE, "unreadable", "\ud800"), 3000);
+  report.sandboxedFrame = await frameBridge("allow-scripts", "fromSandboxedFrame");
+  report.sameOriginFrame = await frameBridge(null, "fromSameOriginFrame");
   await bridge.store.set(FILE, "probe", report);
   await bridge.store.save(FILE);
 }
 
-probe();
+if (window.top !== window) frameProbe();
+else probe();

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "shell/builder.hpp"
+
+namespace korvane {
+
+// Everything start-up declares before it hands the main thread to the window
+// shell: the managed state, the invoke handler, the tray with its menu and
+// listener, and the settings store.
+shell::Builder desktop_builder();
+
+}  // namespace korvane
