@@ -6,6 +6,7 @@
 #include "assets.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/page_limits.hpp"
 
 namespace korvane::shell {
 namespace {
@@ -68,6 +69,7 @@ void register_app_scheme(const AppContext& context) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  refuse_downloads(web_context);
 }
 
 WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
@@ -110,6 +112,7 @@ WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
                                        "web-context", webkit_web_context_get_default(), nullptr));
   g_object_unref(content);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  trim_context_menus(view_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
