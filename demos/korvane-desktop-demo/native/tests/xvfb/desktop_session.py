@@ -217,6 +217,20 @@ def check_probe_report(session):
           "the saved file lacks the default hotkey")
 
 
+def check_no_link_menu(session, window):
+    """Right-clicks the probe's full-page link: no menu may show."""
+    popups = int(session.probe("popups", "0") or 0)
+    g = session.geometry(window)
+    session.xdotool("mousemove", "--sync", str(g["X"] + 400), str(g["Y"] + 300))
+    session.xdotool("click", "3")
+    wait_for("the page to see the right click",
+             lambda: (session.settings() or {}).get("contextMenu"))
+    deadline = time.monotonic() + 1.5  # a menu shows within the same turn or never
+    while time.monotonic() < deadline:
+        check(int(session.probe("popups", "0") or 0) <= popups, "a link's context menu showed")
+        time.sleep(0.05)
+
+
 def run(mode, program, x11_probe, settings=None):
     session = Session(x11_probe)
     try:
@@ -238,6 +252,7 @@ def run(mode, program, x11_probe, settings=None):
             check_probe_report(session)
             print(f"page report saved {(time.monotonic() - session.started) * 1000:.0f} ms "
                   "after start", flush=True)
+            check_no_link_menu(session, window)
             # The test page paints the whole window in its blue.
             wait_for("the page to be painted",
                      lambda: int(session.probe("colour", window, BLUE) or 0) > 800 * 600 * 9 // 10)

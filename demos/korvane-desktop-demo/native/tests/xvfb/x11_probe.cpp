@@ -5,6 +5,8 @@
 //   x11_probe mapped WINDOW         prints "yes" when the window is viewable, else "no"
 //   x11_probe colour WINDOW RRGGBB  prints how many of the window's pixels have that colour
 //                                   (each channel within 8)
+//   x11_probe popups ROOT           prints how many override-redirect windows (menus, for
+//                                   one) are viewable below ROOT (0: the screen's root)
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -45,6 +47,21 @@ int main(int argc, char** argv) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
+    return 0;
+  }
+  if (command == "popups") {
+    Window root = window != 0 ? window : DefaultRootWindow(display), parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0, popups = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes child{};
+        popups += XGetWindowAttributes(display, children[i], &child) && child.override_redirect &&
+                  child.map_state == IsViewable;
+      }
+      XFree(children);
+    }
+    std::printf("%u\n", popups);
     return 0;
   }
   XWindowAttributes attributes{};

@@ -54,6 +54,16 @@ function hostileMessages() {
   handler.postMessage(`{"cmd":"get_result_detail","args":{"index":1e400},"callback":5,"error":6}`);
 }
 
+// A link over the whole page. The test right-clicks it: no item of a link's
+// menu is offered, so no menu shows. The page notes that the click arrived.
+const link = document.createElement("a");
+link.href = "/assets/favicon.63a26457.svg";
+link.style.cssText = "position:fixed;top:0;left:0;right:0;bottom:0";
+document.body.appendChild(link);
+document.addEventListener("contextmenu", () => {
+  bridge.store.set(FILE, "contextMenu", true).then(() => bridge.store.save(FILE));
+});
+
 async function probe() {
   const report = {};
   report.globals = Object.getOwnPropertyNames(window).filter((name) => name.includes("KORVANE"));
