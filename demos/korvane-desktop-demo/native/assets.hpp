@@ -16,6 +16,17 @@ namespace korvane {
 inline constexpr std::string_view APP_SCHEME = "korvane";
 inline constexpr std::string_view APP_ORIGIN = "korvane://localhost";
 
+// The Content-Security-Policy sent with every page response: the page loads
+// its own script, stylesheet and icon and nothing else, embeds nothing, posts
+// no form and connects nowhere (the bridge is no network connection). Inline
+// styles stay allowed: the component kit writes its styles into <style>
+// elements as it renders, and a style runs no code.
+inline constexpr std::string_view CONTENT_SECURITY_POLICY =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self'; "
+    "font-src 'self'; connect-src 'self'; media-src 'none'; object-src 'none'; "
+    "frame-src 'none'; child-src 'none'; worker-src 'none'; form-action 'none'; "
+    "base-uri 'none'; frame-ancestors 'none'";
+
 // The embedded page: "/index.html" and its script, stylesheet and icon.
 std::span<const EmbeddedFile> page_assets();
 

@@ -7,6 +7,7 @@
 #include "assets.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/page_limits.hpp"
 #include "shell/window_input.hpp"
 
 namespace korvane::shell {
@@ -69,6 +70,10 @@ void serve_request(WebKitURISchemeRequest* request, gpointer context) {
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
   webkit_uri_scheme_response_set_content_type(response, std::string(asset->content_type).c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Security-Policy",
+                              std::string(CONTENT_SECURITY_POLICY).c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
@@ -91,6 +96,7 @@ void register_app_scheme(const AppContext& context) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  refuse_downloads(web_context);
 }
 
 WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
@@ -143,6 +149,7 @@ WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
   g_object_unref(content);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   report_super_as_meta(GTK_WIDGET(view_));
+  trim_context_menus(view_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);

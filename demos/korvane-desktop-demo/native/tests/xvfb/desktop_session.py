@@ -4,6 +4,10 @@
   desktop_session.py probe PROGRAM X11_PROBE   PROGRAM embeds the test page, which drives the
                                                bridge and saves what it saw in the settings store
   desktop_session.py page PROGRAM X11_PROBE    PROGRAM is the real program with the real page
+  desktop_session.py probe PROGRAM X11_PROBE SETTINGS
+                                               the probe, started over a settings file that
+                                               cannot be read: SETTINGS is "deep" (JSON nested
+                                               100,000 levels) or "fifo" (a FIFO at the path)
 
 Both start the program with a fresh HOME, check "Hello, world!" and the window, close the
 window while the page listens (it hides), bring it back with a left click on the tray icon
@@ -47,6 +51,15 @@ class Session:
         self.home = tempfile.mkdtemp(prefix="korvane-home-")
         self.processes = []
         self.program = None
+
+    def put_settings(self, kind):
+        path = os.path.join(self.home, *SETTINGS)
+        os.makedirs(os.path.dirname(path))
+        if kind == "deep":
+            with open(path, "w") as f:
+                f.write('{"mainHotkey":' + "[" * 100000 + "]" * 100000 + "}")
+        else:
+            os.mkfifo(path)
 
     def start(self, program):
         read_fd, write_fd = os.pipe()
@@ -145,16 +158,24 @@ class Session:
         wait_for(repr(line), lambda: line + "\n" in self.output(), timeout=20)
 
     def settings(self):
+        path = os.path.join(self.home, *SETTINGS)
+        if not os.path.isfile(path):  # a FIFO would block the reader
+            return None
         try:
-            with open(os.path.join(self.home, *SETTINGS)) as f:
+            with open(path) as f:
                 return json.load(f)
-        except (OSError, ValueError):
+        except (OSError, ValueError, RecursionError):  # RecursionError: the deep file
             return None
 
 
 def check(condition, message):
     if not condition:
         fail(message)
+
+
+EXPECTED_VIOLATIONS = ["connect-src", "frame-src", "script-src-elem"]
+POLICY_PARTS = ("default-src 'self'", "script-src 'self'", "connect-src 'self'",
+                "frame-src 'none'", "object-src 'none'", "form-action 'none'", "base-uri 'none'")
 
 
 def check_probe_report(session):
@@ -196,13 +217,42 @@ def check_probe_report(session):
     stored = session.settings()
     for key in ("unreadable", "fromSandboxedFrame", "fromSameOriginFrame"):
         check(key not in stored, f"the settings hold {key!r}, stored past the bridge's checks")
+
+    # Every app-scheme response carries the one policy, and the page is held to it.
+    policies = settings.get("policies") or {}
+    check(len(policies) == 6 and len(set(policies.values())) == 1, f"policies: {policies!r}")
+    policy = next(iter(policies.values())) or ""
+    check(all(part in policy for part in POLICY_PARTS), f"policy: {policy!r}")
+    check(settings.get("blocked") == {"outside": "refused", "inline": "refused"},
+          f"blocked: {settings.get('blocked')!r}")
+    check(settings.get("violations") == EXPECTED_VIOLATIONS,
+          f"violations: {settings.get('violations')!r}")
+
+    # The hostile messages were dropped and the program went on to save the report.
+    check("deep" not in settings, "a message nested 100,000 deep was stored")
     check(session.settings().get("mainHotkey") == "CmdOrCtrl+Shift+Space",
           "the saved file lacks the default hotkey")
 
 
-def run(mode, program, x11_probe):
+def check_no_link_menu(session, window):
+    """Right-clicks the probe's full-page link: no menu may show."""
+    popups = int(session.probe("popups", "0") or 0)
+    g = session.geometry(window)
+    session.xdotool("mousemove", "--sync", str(g["X"] + 400), str(g["Y"] + 300))
+    session.xdotool("click", "3")
+    wait_for("the page to see the right click",
+             lambda: (session.settings() or {}).get("contextMenu"))
+    deadline = time.monotonic() + 1.5  # a menu shows within the same turn or never
+    while time.monotonic() < deadline:
+        check(int(session.probe("popups", "0") or 0) <= popups, "a link's context menu showed")
+        time.sleep(0.05)
+
+
+def run(mode, program, x11_probe, settings=None):
     session = Session(x11_probe)
     try:
+        if settings:
+            session.put_settings(settings)
         session.start(program)
         session.expect_line("Hello, world!")
         window = wait_for("the window " + TITLE, session.main_window)
@@ -210,9 +260,16 @@ def run(mode, program, x11_probe):
         print(f"window shown {shown * 1000:.0f} ms after start", flush=True)
 
         if mode == "probe":
+            if settings:
+                why = {"deep": "Failed to deserialize store. JSON nested deeper than 128 levels",
+                       "fifo": "not a regular file"}[settings]
+                wait_for("the store's warning",
+                         lambda: 'Failed to load store "korvane-demo-settings.json" from disk: '
+                         + why in session.output())
             check_probe_report(session)
             print(f"page report saved {(time.monotonic() - session.started) * 1000:.0f} ms "
                   "after start", flush=True)
+            check_no_link_menu(session, window)
             # The test page paints the whole window in its blue.
             wait_for("the page to be painted",
                      lambda: int(session.probe("colour", window, BLUE) or 0) > 800 * 600 * 9 // 10)
@@ -258,7 +315,8 @@ def run(mode, program, x11_probe):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4 or sys.argv[1] not in ("probe", "page"):
+    if (len(sys.argv) not in (4, 5) or sys.argv[1] not in ("probe", "page")
+            or (len(sys.argv) == 5 and (sys.argv[1] != "probe" or sys.argv[4] not in ("deep", "fifo")))):
         print(__doc__)
         sys.exit(2)
-    run(sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]))
+    run(sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), *sys.argv[4:])

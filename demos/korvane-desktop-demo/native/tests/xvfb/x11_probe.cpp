@@ -9,6 +9,8 @@
 //                                   window 0 is the whole screen
 //   x11_probe grab KEYSYM           holds KEYSYM as a global shortcut, as another program
 //                                   would; prints "ready", then exits at its first press
+//   x11_probe popups ROOT           prints how many override-redirect windows (menus, for
+//                                   one) are viewable below ROOT (0: the screen's root)
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -101,6 +103,21 @@ int main(int argc, char** argv) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
+    return 0;
+  }
+  if (command == "popups") {
+    Window root = window != 0 ? window : DefaultRootWindow(display), parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0, popups = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes child{};
+        popups += XGetWindowAttributes(display, children[i], &child) && child.override_redirect &&
+                  child.map_state == IsViewable;
+      }
+      XFree(children);
+    }
+    std::printf("%u\n", popups);
     return 0;
   }
   XWindowAttributes attributes{};

@@ -47,8 +47,9 @@ export function assetsFromFolder(folder) {
  * Starts the harness. `invokeTool` reads {"cmd","args"} lines and answers
  * each with an {"ok"} or {"err"} line, in order, with {"event","payload"}
  * lines in between. Every invocation is logged with the time it arrived.
+ * `policy`, when given, is sent as the Content-Security-Policy of every asset.
  */
-export async function startHarness({ invokeTool, assets }) {
+export async function startHarness({ invokeTool, assets, policy }) {
   const tool = spawn(invokeTool, [], { stdio: ["pipe", "pipe", "pipe"] });
   const toolOutput = [];
   tool.stderr.on("data", (chunk) => toolOutput.push(chunk.toString()));
@@ -83,6 +84,7 @@ export async function startHarness({ invokeTool, assets }) {
       response.writeHead(200, {
         "content-type": type ?? CONTENT_TYPES[".html"],
         "cache-control": "no-store",
+        ...(policy ? { "content-security-policy": policy } : {}),
       });
       response.end(body);
     } catch (error) {

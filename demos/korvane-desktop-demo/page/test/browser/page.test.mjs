@@ -1,5 +1,6 @@
 // The page in a real browser against the real command layer on a real folder.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
@@ -15,6 +16,8 @@ const screenshots = process.env.KORVANE_SCREENSHOTS ?? path.join(os.tmpdir(), "k
 if (!invokeTool) throw new Error("KORVANE_INVOKE must name the native command tool");
 
 const assets = assetTool ? assetsFromTool(assetTool) : assetsFromFolder(path.join(here, "../../dist"));
+// The window shell's own policy, so that the page is tested under it.
+const policy = assetTool ? execFileSync(assetTool, ["--policy"], { encoding: "utf8" }) : undefined;
 const settle = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** Polls `check` until it returns a truthy value or `ms` runs out. */
@@ -51,15 +54,19 @@ after(async () => {
 });
 
 async function session(config) {
-  const harness = await startHarness({ invokeTool, assets });
+  const harness = await startHarness({ invokeTool, assets, policy });
   const browser = await openPage(harness, config);
   return {
     harness,
     ...browser,
     // The command tool must end cleanly (a sanitizer build reports its
-    // findings in the exit code).
+    // findings in the exit code), and the page must never have met the policy.
     async close() {
       await browser.close();
+      assert.deepEqual(
+        browser.console.filter((line) => line.includes("Content Security Policy")),
+        [],
+      );
       assert.equal(await harness.close(), 0, harness.toolOutput());
     },
   };

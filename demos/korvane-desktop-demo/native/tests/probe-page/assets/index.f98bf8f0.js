@@ -55,6 +55,50 @@ async function frameBridge(sandbox, key) {
   return seen;
 }
 
+// The policy each app-scheme response carries, and what it stops: a fetch to
+// another origin and an inline script (besides the frame above).
+const violations = [];
+document.addEventListener("securitypolicyviolation", (e) => violations.push(e.effectiveDirective));
+
+async function policies() {
+  const headers = {};
+  for (const path of ["/", "/index.html", "/assets/index.f98bf8f0.js", "/assets/index.a7572b7d.css",
+                      "/assets/favicon.63a26457.svg", "/no-such-asset"]) {
+    const response = await fetch(path);
+    headers[path] = response.headers.get("Content-Security-Policy");
+  }
+  return headers;
+}
+
+async function blocked() {
+  const outside = await fetch("http://127.0.0.1:9/").then(() => "fetched", () => "refused");
+  const script = document.createElement("script");
+  script.textContent = "window.inlineRan = true;";
+  document.body.appendChild(script);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  return { outside, inline: window.inlineRan === true ? "ran" : "refused" };
+}
+
+// Messages the shell must survive: nesting no copy of a value could take, and
+// a number no double holds. Posted raw, as a page script could.
+function hostileMessages() {
+  const handler = window.webkit.messageHandlers.korvane;
+  const deep = "[".repeat(100000) + "]".repeat(100000);
+  handler.postMessage(`{"cmd":"plugin:store|set","args":{"path":"${FILE}","key":"deep","value":${deep}},"callback":1,"error":2}`);
+  handler.postMessage(`{"cmd":"get_result_detail","args":${deep},"callback":3,"error":4}`);
+  handler.postMessage(`{"cmd":"get_result_detail","args":{"index":1e400},"callback":5,"error":6}`);
+}
+
+// A link over the whole page. The test right-clicks it: no item of a link's
+// menu is offered, so no menu shows. The page notes that the click arrived.
+const link = document.createElement("a");
+link.href = "/assets/favicon.63a26457.svg";
+link.style.cssText = "position:fixed;top:0;left:0;right:0;bottom:0";
+document.body.appendChild(link);
+document.addEventListener("contextmenu", () => {
+  bridge.store.set(FILE, "contextMenu", true).then(() => bridge.store.save(FILE));
+});
+
 async function probe() {
   const report = {};
   report.globals = Object.getOwnPropertyNames(window).filter((name) => name.includes("KORVANE"));
@@ -75,6 +119,10 @@ async function probe() {
   report.unreadable = await within(bridge.store.set(FILE, "unreadable", "\ud800"), 3000);
   report.sandboxedFrame = await frameBridge("allow-scripts", "fromSandboxedFrame");
   report.sameOriginFrame = await frameBridge(null, "fromSameOriginFrame");
+  report.policies = await policies();
+  report.blocked = await blocked();
+  report.violations = [...new Set(violations)].sort();
+  hostileMessages();
   await bridge.store.set(FILE, "probe", report);
   await bridge.store.save(FILE);
 }
