@@ -214,8 +214,9 @@ def check_probe_report(session):
         check(seen == "no report" or seen == {"bridge": "undefined", "handler": True,
                                               "reply": refused},
               f"page report {frame}: {seen!r}")
+    check(settings.get("unsigned") == refused, f"page report unsigned: {settings.get('unsigned')!r}")
     stored = session.settings()
-    for key in ("unreadable", "fromSandboxedFrame", "fromSameOriginFrame"):
+    for key in ("unreadable", "fromSandboxedFrame", "fromSameOriginFrame", "unsigned"):
         check(key not in stored, f"the settings hold {key!r}, stored past the bridge's checks")
 
     # Every app-scheme response carries the one policy, and the page is held to it.

@@ -41,9 +41,21 @@ function frameProbe() {
     (error) => report({ ...seen, rejected: String(error) }),
   );
 }
+// The same request posted by hand from the top frame, without the bridge
+// script: what a frame would send if it ever ran despite the policy.
+function unsignedMessage() {
+  const handler = window.webkit.messageHandlers.korvane;
+  const message = { cmd: "plugin:store|set", callback: 1, error: 2, args: { path: FILE, key: "unsigned", value: true } };
+  return Promise.resolve(handler.postMessage(JSON.stringify(message))).then(
+    (reply) => (reply === undefined ? null : reply),
+    (error) => "rejected: " + String(error),
+  );
+}
 async function frameBridge(sandbox, key) {
   const frame = document.createElement("iframe");
   if (sandbox !== null) frame.setAttribute("sandbox", sandbox);
+  // The page's policy forbids framing any address, so the frame is written
+  // in place and loads this script from the app's own origin.
   frame.src = "/index.html#" + key;
   const seen = new Promise((resolve) => {
     window.addEventListener("message", (event) => {
@@ -119,6 +131,7 @@ async function probe() {
   report.unreadable = await within(bridge.store.set(FILE, "unreadable", "\ud800"), 3000);
   report.sandboxedFrame = await frameBridge("allow-scripts", "fromSandboxedFrame");
   report.sameOriginFrame = await frameBridge(null, "fromSameOriginFrame");
+  report.unsigned = await unsignedMessage();
   report.policies = await policies();
   report.blocked = await blocked();
   report.violations = [...new Set(violations)].sort();
