@@ -9,8 +9,21 @@
 namespace korvane {
 namespace {
 
-// The slot of a folder that is not in the stack.
-constexpr std::size_t NO_SLOT = SIZE_MAX;
+// Whether the walk reaches folder `a` after folder `b`: their order in
+// pre-order, found where their paths meet. Both and all their ancestors are
+// alive while they wait.
+bool comes_later(const PrefetchFolder* a, const PrefetchFolder* b) {
+  const PrefetchFolder* x = a;
+  const PrefetchFolder* y = b;
+  while (x->depth > y->depth) x = x->parent;
+  while (y->depth > x->depth) y = y->parent;
+  if (x == y) return a->depth > b->depth;  // a folder comes before those below it
+  while (x->parent != y->parent) {
+    x = x->parent;
+    y = y->parent;
+  }
+  return x->index > y->index;
+}
 
 // Folders held open at once, at most: a quarter of what the process may
 // open, so that the rest of the program never runs short.
@@ -56,9 +69,11 @@ PrefetchFolder& FolderPrefetcher::listed(PrefetchFolder& folder) {
   if (folder.state.load(std::memory_order_acquire) != State::listed) {
     std::unique_lock lock(mutex_);
     if (folder.state.load(std::memory_order_relaxed) == State::waiting) {
-      if (folder.slot != NO_SLOT) {
-        waiting_[folder.slot] = nullptr;
-        while (!waiting_.empty() && waiting_.back() == nullptr) waiting_.pop_back();
+      // The walk reaches folders in pre-order, so a waiting one it needs is
+      // the earliest of all that wait (the root waits outside the heap).
+      if (!waiting_.empty() && waiting_.front() == &folder) {
+        std::pop_heap(waiting_.begin(), waiting_.end(), comes_later);
+        waiting_.pop_back();
       }
       folder.state.store(State::listing, std::memory_order_relaxed);
       lock.unlock();
@@ -82,15 +97,13 @@ PrefetchFolder& FolderPrefetcher::listed(PrefetchFolder& folder) {
 
 PrefetchFolder* FolderPrefetcher::take() {
   if (ahead_.load(std::memory_order_relaxed) >= MAX_AHEAD) return nullptr;
-  while (!waiting_.empty()) {
-    PrefetchFolder* folder = waiting_.back();
-    waiting_.pop_back();
-    if (folder == nullptr) continue;
-    folder->state.store(PrefetchFolder::State::listing, std::memory_order_relaxed);
-    ahead_.fetch_add(1, std::memory_order_relaxed);
-    return folder;
-  }
-  return nullptr;
+  if (waiting_.empty()) return nullptr;
+  std::pop_heap(waiting_.begin(), waiting_.end(), comes_later);
+  PrefetchFolder* folder = waiting_.back();
+  waiting_.pop_back();
+  folder->state.store(PrefetchFolder::State::listing, std::memory_order_relaxed);
+  ahead_.fetch_add(1, std::memory_order_relaxed);
+  return folder;
 }
 
 void FolderPrefetcher::work() {
@@ -135,8 +148,8 @@ void FolderPrefetcher::list(PrefetchFolder& folder) {
   folder.subfolders.reserve(subfolders);
   for (std::size_t i = 0; i < folder.listing.size(); ++i) {
     if (folder.listing.kind(i) != ItemKind::folder) continue;
-    folder.subfolders.push_back(
-        std::make_unique<PrefetchFolder>(&folder, std::string(folder.listing.name(i))));
+    folder.subfolders.push_back(std::make_unique<PrefetchFolder>(
+        &folder, std::string(folder.listing.name(i)), folder.subfolders.size()));
   }
   if (kept != DirectoryLister::NOT_KEPT) {
     if (subfolders == 0) {
@@ -151,10 +164,9 @@ void FolderPrefetcher::list(PrefetchFolder& folder) {
 }
 
 void FolderPrefetcher::publish(PrefetchFolder& folder, bool by_worker) {
-  // The first subfolder on top: the walk enters it first.
-  for (auto sub = folder.subfolders.rbegin(); sub != folder.subfolders.rend(); ++sub) {
-    (*sub)->slot = waiting_.size();
-    waiting_.push_back(sub->get());
+  for (const std::unique_ptr<PrefetchFolder>& sub : folder.subfolders) {
+    waiting_.push_back(sub.get());
+    std::push_heap(waiting_.begin(), waiting_.end(), comes_later);
   }
   // A worker goes on with the first subfolder itself; idle ones take the rest.
   std::size_t wake = folder.subfolders.size();

@@ -18,14 +18,19 @@ namespace korvane {
 // each of its subfolders, in listing order. A folder and everything below it
 // is owned by its parent, the walk's root by the walk.
 struct PrefetchFolder {
-  PrefetchFolder(PrefetchFolder* parent, std::string name)
-      : parent(parent), name(std::move(name)) {}
+  // The walk's root.
+  explicit PrefetchFolder(std::string path) : parent(nullptr), name(std::move(path)) {}
+  // The `index`th subfolder of `parent`.
+  PrefetchFolder(PrefetchFolder* parent, std::string name, std::size_t index)
+      : parent(parent), name(std::move(name)), depth(parent->depth + 1), index(index) {}
   ~PrefetchFolder();
   PrefetchFolder(const PrefetchFolder&) = delete;
   PrefetchFolder& operator=(const PrefetchFolder&) = delete;
 
   PrefetchFolder* const parent;  // null for the walk's root
   const std::string name;        // the raw name in its parent; for the root, its path
+  const std::size_t depth = 0;   // below the root
+  const std::size_t index = 0;   // among its parent's subfolders
 
   // Set once listed, then read only.
   int error = 0;  // errno of a folder that could not be opened
@@ -37,7 +42,6 @@ struct PrefetchFolder {
   enum class State : std::uint8_t { waiting, listing, listed };
   // Changed under the prefetcher's mutex; `listed` is also read without it.
   std::atomic<State> state{State::waiting};
-  std::size_t slot = SIZE_MAX;  // where it waits in the prefetcher's stack
   // This folder held open for opening its subfolders, until the last of them
   // is opened.
   DirectoryLister* lister = nullptr;
@@ -48,13 +52,13 @@ struct PrefetchFolder {
 // Lists the folders of one walk ahead of it, on worker threads, while the
 // walk itself visits the listings in pre-order.
 //
-// Workers take the folders that wait in a last-in, first-out stack; a listed
-// folder's subfolders go on it with the first one on top, so the workers go
-// through the tree in about the order the walk will reach it. They stop
-// while MAX_AHEAD listings wait for the walk, so what the prefetcher holds
-// stays bounded by that, not by the tree. When the walk needs a folder that
-// no worker has taken, it lists it itself: with no workers at all, it lists
-// every folder itself, one at a time.
+// Workers take the waiting folders in the walk's own pre-order, earliest
+// first, so the listings the walk needs next are read first. They stop while
+// MAX_AHEAD listings wait for the walk, so what the prefetcher holds stays
+// bounded by that, not by the tree. When the walk needs a folder that no
+// worker has taken, that folder is the earliest waiting one and the walk
+// lists it itself: with no workers at all, it lists every folder itself, one
+// at a time.
 class FolderPrefetcher {
  public:
   // Listings read ahead of the walk at most.
@@ -84,7 +88,7 @@ class FolderPrefetcher {
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable folder_listed_;
-  std::vector<PrefetchFolder*> waiting_;  // the stack; null where the walk took one itself
+  std::vector<PrefetchFolder*> waiting_;  // a heap, the earliest in pre-order on top
   // Taken by workers and not yet reached by the walk: raised under the
   // mutex, lowered by the walk without it.
   std::atomic<std::size_t> ahead_{0};

@@ -48,7 +48,7 @@ void Scanner::scan(std::string_view root, Window& window) {
 }
 
 int Scanner::scan_dir(const std::string& path, FileId parent, Window& window) {
-  const auto root = std::make_unique<PrefetchFolder>(nullptr, path);
+  const auto root = std::make_unique<PrefetchFolder>(path);
   FolderPrefetcher prefetcher(lister_, workers);
   if (const int error = prefetcher.listed(*root).error; error != 0) return error;
   // frames is the path being walked. Only the ids, the numbering and the
