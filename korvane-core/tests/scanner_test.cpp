@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,25 +43,47 @@ class RecordingWindow final : public Window {
 };
 
 // A file system made of tables: a listing per path, or the errno that opening
-// that path gives.
+// that path gives. It keeps every folder it is asked to keep, and counts those
+// not yet released.
 class FakeLister final : public DirectoryLister {
  public:
   struct Item {
     std::string name;
     ItemKind kind;
   };
-  int list(const std::string& path, std::size_t, Listing& out) override {
+  int list(Kept parent, std::string_view where, bool keep, Listing& out, Kept& kept) override {
     out.clear();
+    kept = NOT_KEPT;
+    const std::lock_guard lock(mutex_);
+    std::string path(where);
+    if (parent != NOT_KEPT) {
+      path = kept_paths_.at(static_cast<std::size_t>(parent));
+      append_to_path(path, where);
+    }
     listed.push_back(path);
     if (const auto error = errors.find(path); error != errors.end()) return error->second;
     const auto folder = folders.find(path);
     if (folder == folders.end()) return ENOENT;
     for (const Item& item : folder->second) out.add(item.name, item.kind);
+    if (keep) {
+      kept = static_cast<Kept>(kept_paths_.size());
+      kept_paths_.push_back(path);
+      ++held;
+    }
     return 0;
+  }
+  void release(Kept) override {
+    const std::lock_guard lock(mutex_);
+    --held;
   }
   std::map<std::string, std::vector<Item>> folders;
   std::map<std::string, int> errors;
   std::vector<std::string> listed;
+  int held = 0;  // kept and not released
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> kept_paths_;
 };
 
 constexpr ItemKind FILE_ = ItemKind::file;
@@ -133,6 +156,7 @@ TEST(Scanner, NumbersEntriesInPreOrderAndListsThemBackInListingOrder) {
   EXPECT_THAT(db.root_entry().child_ids(), ElementsAre(2u, 6u, 7u, 8u));
   EXPECT_THAT(db.get(7).child_ids(), IsEmpty());
   EXPECT_THAT(window.events, IsEmpty());
+  EXPECT_EQ(lister.held, 0);
   db.check();
 }
 
@@ -150,6 +174,7 @@ TEST(Scanner, AnUnlistableFolderStaysEmptyAndTheWalkGoesOn) {
   scanner.scan("/r", window);
   EXPECT_THAT(dump(db, scanner.last_id), ElementsAre("0 /r/", "2 /r/a/", "3 /r/a/gone/",
                                                      "4 /r/a/kept", "5 /r/locked/", "6 /r/b"));
+  EXPECT_EQ(lister.held, 0);
 
   FileDb nothing;
   EXPECT_EQ(Scanner(nothing, lister).scan_dir("/r/locked", 0, window), EACCES);
@@ -231,7 +256,8 @@ class TempDir {
 
 std::vector<std::string> listing_names(const std::string& path) {
   Listing listing;
-  EXPECT_EQ(PosixLister().list(path, 0, listing), 0);
+  DirectoryLister::Kept kept = DirectoryLister::NOT_KEPT;
+  EXPECT_EQ(PosixLister().list(DirectoryLister::NOT_KEPT, path, false, listing, kept), 0);
   std::vector<std::string> names;
   for (std::size_t i = 0; i < listing.size(); ++i) names.emplace_back(listing.name(i));
   return names;
@@ -296,7 +322,10 @@ TEST(ScannerOnDisk, ARootHoldingNulNamesNoFolder) {
     EXPECT_TRUE(db.get(0).is_folder());
   }
   Listing listing;
-  EXPECT_NE(PosixLister().list(dir.path + std::string("\0", 1), 0, listing), 0);
+  DirectoryLister::Kept kept = DirectoryLister::NOT_KEPT;
+  EXPECT_NE(PosixLister().list(DirectoryLister::NOT_KEPT, dir.path + std::string("\0", 1), true,
+                               listing, kept),
+            0);
   EXPECT_EQ(listing.size(), 0u);
 }
 
@@ -411,6 +440,75 @@ TEST(ScannerOnDisk, WalksATreeDeeperThanTheDescriptorLimitAndPathMax) {
   }
   EXPECT_EQ(db.full_path(folder), expected);
   EXPECT_THAT(db.get(folder).child_ids(), IsEmpty());
+}
+
+// The whole database as text: every entry with its parent, flags and name,
+// then every folder's children in order.
+std::string whole(const FileDb& db, FileId last_id) {
+  std::string text;
+  for (FileId id = 0; id <= last_id; ++id) {
+    const FileEntry* entry = db.try_get(id);
+    if (entry == nullptr) continue;
+    text += fmt::format("{} {} {} {}\n", id, entry->parent, entry->flags, entry->name.view());
+    if (!entry->is_folder()) continue;
+    text += " >";
+    for (const FileId child : db.get(id).child_ids()) text += fmt::format(" {}", child);
+    text += "\n";
+  }
+  return text;
+}
+
+TEST(ScannerOnDisk, ManyWorkersBuildTheDatabaseOfOne) {
+  // Wide folders, a spine 60 levels deep with a folder beside it at every
+  // level (so more folders wait to be entered than may be held open, and
+  // some are opened by their paths), links and a name that is not UTF-8.
+  TempDir dir;
+  for (int i = 0; i < 40; ++i) {
+    const std::string wide = fmt::format("w{}", i);
+    dir.make_folder(wide);
+    for (int j = 0; j < 100; ++j) dir.make_file(fmt::format("{}/{}", wide, j));
+    if (i % 3 == 0) {
+      dir.make_folder(wide + "/sub");
+      dir.make_file(wide + "/sub/x");
+    }
+  }
+  std::string spine = "spine";
+  dir.make_folder(spine);
+  for (int level = 0; level < 60; ++level) {
+    dir.make_folder(spine + "/side");
+    dir.make_file(spine + "/side/f");
+    dir.make_file(spine + "/f");
+    spine += "/s";
+    dir.make_folder(spine);
+  }
+  dir.make_link("w1", "link");
+  dir.make_folder("bad\xFF");
+  dir.make_file("bad\xFF/x");
+
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit few = saved;
+  few.rlim_cur = 64;  // 16 held folders at most
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+  auto scan = [&](unsigned workers) {
+    FileDb db;
+    Scanner scanner(db);
+    scanner.workers = workers;
+    RecordingWindow window;
+    testing::internal::CaptureStdout();
+    scanner.scan(dir.path, window);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    db.check();
+    EXPECT_EQ(scanner.last_id, 4313u);  // 4,312 entries below the root
+    return printed + whole(db, scanner.last_id);
+  };
+  const std::string alone = scan(0);
+  std::vector<std::string> parallel;
+  for (int run = 0; run < 20; ++run) parallel.push_back(scan(run % 2 == 0 ? 8 : 3));
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+  EXPECT_NE(alone.find("Adding files: 4000\n"), std::string::npos);
+  for (const std::string& text : parallel) ASSERT_EQ(text, alone);
 }
 
 TEST(MessagePayload, IsAnObjectWithOneMessage) {

@@ -8,16 +8,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace korvane {
 namespace {
 
 constexpr int DIRECTORY_FLAGS = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-// Folders kept open by a PosixLister: enough that a walk descending a chain
-// opens each level from its parent, few enough to stay far below any limit
-// on open descriptors.
-constexpr std::size_t MAX_KEPT = 16;
 
 // Opens folder `path`, relative to folder `base` (or the current folder), for
 // reading. The kernel refuses paths of PATH_MAX bytes or more, which a deep
@@ -53,7 +50,7 @@ int open_folder(int base, std::string_view path) {
   return fd;
 }
 
-ItemKind kind_of(int folder_fd, const dirent& item) {
+ItemKind kind_of(int folder_fd, const dirent64& item) {
   switch (item.d_type) {
     case DT_DIR:
       return ItemKind::folder;
@@ -70,61 +67,47 @@ ItemKind kind_of(int folder_fd, const dirent& item) {
 
 }  // namespace
 
-PosixLister::~PosixLister() {
-  for (const Kept& kept : kept_) ::close(kept.fd);
-}
-
-int PosixLister::list(const std::string& path, std::size_t depth, Listing& out) {
+int PosixLister::list(Kept parent, std::string_view where, bool keep, Listing& out, Kept& kept) {
   out.clear();
+  kept = NOT_KEPT;
   // The kernel would read the path only up to the NUL, and list another folder.
-  if (path.find('\0') != std::string::npos) return ENOENT;
-  // Folders at this depth or below it are no longer on the walk's path.
-  while (!kept_.empty() && kept_.back().depth >= depth) {
-    ::close(kept_.back().fd);
-    kept_.pop_back();
+  if (where.find('\0') != std::string_view::npos) return ENOENT;
+  int fd = -1;
+  if (parent == NOT_KEPT) {
+    fd = open_folder(AT_FDCWD, where);
+  } else {
+    const std::string name(where);
+    fd = ::openat(parent, name.c_str(), DIRECTORY_FLAGS);
   }
-  int base = AT_FDCWD;
-  std::string_view rest = path;
-  if (!kept_.empty() && kept_.back().path_length < path.size()) {
-    base = kept_.back().fd;
-    rest.remove_prefix(kept_.back().path_length);
-    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-  }
-  const int fd = open_folder(base, rest);
   if (fd < 0) return errno;
-  // Keep the folder while its subfolders are listed. Failing to keep it
-  // costs only time.
-  const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    const int saved = errno;
-    ::close(fd);
-    if (kept >= 0) ::close(kept);
-    return saved;
-  }
-  // readdir ends the listing at its end and at a read error alike: after an
-  // error the rest of the folder cannot be read, so what was read is kept.
+  // Read straight into a buffer of this thread's: no stream to allocate per
+  // folder. A read error ends the listing like its end: the rest of the
+  // folder cannot be read, so what was read is kept.
+  thread_local std::vector<char> buffer(64 * 1024);
   bool has_folder = false;
-  while (const dirent* item = ::readdir(dir)) {
-    const char* name = item->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    const ItemKind kind = kind_of(fd, *item);
-    has_folder = has_folder || kind == ItemKind::folder;
-    out.add(name, kind);
-  }
-  ::closedir(dir);
-  if (kept >= 0) {
-    if (!has_folder) {
-      ::close(kept);
-    } else {
-      if (kept_.size() == MAX_KEPT) {
-        ::close(kept_.front().fd);
-        kept_.erase(kept_.begin());
-      }
-      kept_.push_back(Kept{depth, path.size(), kept});
+  for (;;) {
+    const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* item = reinterpret_cast<const dirent64*>(buffer.data() + at);
+      at += item->d_reclen;
+      const char* name = item->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      const ItemKind kind = kind_of(fd, *item);
+      has_folder = has_folder || kind == ItemKind::folder;
+      out.add(name, kind);
     }
   }
+  if (keep && has_folder) {
+    kept = fd;
+  } else {
+    ::close(fd);
+  }
   return 0;
+}
+
+void PosixLister::release(Kept folder) {
+  ::close(folder);
 }
 
 void append_to_path(std::string& folder_path, std::string_view name) {

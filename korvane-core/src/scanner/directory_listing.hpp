@@ -43,41 +43,33 @@ class Listing {
 
 // How the scanner reads folders. A listing is read whole and closed before
 // the walk goes on, so the walk holds no open listing while it descends.
+// Folders are listed from several threads at once.
 class DirectoryLister {
  public:
+  // A folder that the lister keeps open so that its subfolders can be opened
+  // from it, whatever the length of their paths; NOT_KEPT for none.
+  using Kept = int;
+  static constexpr Kept NOT_KEPT = -1;
+
   virtual ~DirectoryLister() = default;
-  // Replaces `out` with the items of folder `path`, without the entries for
-  // the folder itself and its parent. Returns 0, or the errno value for why
-  // the folder could not be opened; a path holding NUL names no folder.
-  //
-  // `depth` is the folder's depth in the walk, 0 for the walk's root. The
-  // folders listed before at depths 0 .. depth - 1 (the last one at each) are
-  // its ancestors, and `path` extends theirs, so a lister may open it from
-  // one of them rather than from the start of its path.
-  virtual int list(const std::string& path, std::size_t depth, Listing& out) = 0;
+
+  // Replaces `out` with the items of one folder, without the entries for the
+  // folder itself and its parent. The folder is the item `where` of folder
+  // `parent` when `parent` is a kept folder, else the folder at path `where`.
+  // With `keep`, the lister may keep the folder open and say so in `kept`
+  // (NOT_KEPT otherwise) until `release(kept)`. Returns 0, or the errno value
+  // for why the folder could not be opened; a path holding NUL names no
+  // folder.
+  virtual int list(Kept parent, std::string_view where, bool keep, Listing& out, Kept& kept) = 0;
+  // Ends the keeping of a folder that `list` kept.
+  virtual void release(Kept folder) = 0;
 };
 
-// The file system's listing: readdir's order, symbolic links as files.
-//
-// It keeps the folders of the last few levels listed open, so a subfolder is
-// opened from its parent in one step however long its path is; deeper paths
-// than that cost one step per level not kept.
+// The file system's listing: the kernel's order, symbolic links as files.
 class PosixLister final : public DirectoryLister {
  public:
-  PosixLister() = default;
-  ~PosixLister() override;
-  PosixLister(const PosixLister&) = delete;
-  PosixLister& operator=(const PosixLister&) = delete;
-
-  int list(const std::string& path, std::size_t depth, Listing& out) override;
-
- private:
-  struct Kept {
-    std::size_t depth;
-    std::size_t path_length;
-    int fd;  // O_PATH
-  };
-  std::vector<Kept> kept_;  // in ascending depth, at most MAX_KEPT
+  int list(Kept parent, std::string_view where, bool keep, Listing& out, Kept& kept) override;
+  void release(Kept folder) override;
 };
 
 // Appends an item's name to its folder's path, after one separator; none is

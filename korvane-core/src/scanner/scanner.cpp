@@ -2,21 +2,23 @@
 
 #include <fmt/format.h>
 
+#include <memory>
 #include <vector>
 
 #include "output/print_stdout.hpp"
+#include "scanner/folder_prefetch.hpp"
 #include "text/utf8.hpp"
 
 namespace korvane {
 namespace {
 
-// One folder of the path being walked: its listing, read whole, the next
-// item of it to add, and where its path ends in the walk's one path.
+// One folder of the path being walked: its listing, the next item of it to
+// add and the next of its subfolders to enter.
 struct Frame {
-  Listing listing;
-  FileId id = 0;
+  PrefetchFolder* folder;
+  FileId id;
   std::size_t next = 0;
-  std::size_t path_length = 0;
+  std::size_t next_subfolder = 0;
 };
 
 }  // namespace
@@ -46,42 +48,37 @@ void Scanner::scan(std::string_view root, Window& window) {
 }
 
 int Scanner::scan_dir(const std::string& path, FileId parent, Window& window) {
-  // frames[0 .. depth) is the path being walked. Frames above `depth` are
-  // kept for their buffers, which the next folder at that depth reuses.
-  // The path of the folder being listed grows and shrinks with the walk, so a
-  // deep tree costs its depth in memory, not its depth squared.
-  std::string folder_path = path;
-  std::vector<Frame> frames(1);
-  if (const int error = lister_.list(folder_path, 0, frames[0].listing); error != 0) return error;
-  frames[0].id = parent;
-  frames[0].path_length = folder_path.size();
-  std::size_t depth = 1;
-  while (depth > 0) {
-    Frame& frame = frames[depth - 1];
-    if (frame.next == frame.listing.size()) {
-      --depth;
+  const auto root = std::make_unique<PrefetchFolder>(path);
+  FolderPrefetcher prefetcher(lister_, workers);
+  if (const int error = prefetcher.listed(*root).error; error != 0) return error;
+  // frames is the path being walked. Only the ids, the numbering and the
+  // database are this thread's; listing goes on ahead of it on the workers.
+  std::vector<Frame> frames{Frame{root.get(), parent}};
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    PrefetchFolder& folder = *frame.folder;
+    if (frame.next == folder.listing.size()) {
+      frames.pop_back();
+      // Done with the folder and all below it: its listings go.
+      if (!frames.empty())
+        frames.back().folder->subfolders[frames.back().next_subfolder - 1].reset();
       continue;
     }
     const std::size_t item = frame.next++;
-    const ItemKind kind = frame.listing.kind(item);
+    const ItemKind kind = folder.listing.kind(item);
     if (kind == ItemKind::failed) continue;
     const FileId id = next_id();
-    const std::string_view name = frame.listing.name(item);
-    add_item(id, frame.id, name, kind == ItemKind::folder);
+    add_item(id, frame.id, folder.listing.name(item), kind == ItemKind::folder);
     if (id % PROGRESS_STEP == 0) report_progress(id, window);
     if (kind != ItemKind::folder) continue;
 
-    if (depth == frames.size()) frames.emplace_back();
-    Frame& parent_frame = frames[depth - 1];  // emplace_back may have moved it
-    Frame& child = frames[depth];
-    folder_path.resize(parent_frame.path_length);
-    append_to_path(folder_path, parent_frame.listing.name(item));
+    std::unique_ptr<PrefetchFolder>& child = folder.subfolders[frame.next_subfolder++];
     // A folder that cannot be listed keeps its entry, without children.
-    if (lister_.list(folder_path, depth, child.listing) != 0) continue;
-    child.id = id;
-    child.next = 0;
-    child.path_length = folder_path.size();
-    ++depth;
+    if (prefetcher.listed(*child).error != 0) {
+      child.reset();
+      continue;
+    }
+    frames.push_back(Frame{child.get(), id});
   }
   return 0;
 }

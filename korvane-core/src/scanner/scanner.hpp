@@ -7,6 +7,7 @@
 
 #include "db/file_db.hpp"
 #include "scanner/directory_listing.hpp"
+#include "scanner/folder_prefetch.hpp"
 #include "window/window.hpp"
 
 namespace korvane {
@@ -32,6 +33,11 @@ class Scanner {
   FileDb& db;
   FileId last_id = 1;  // the last id handed out; 1 is never given
 
+  // Threads listing folders ahead of the walk; 0 lists them one at a time on
+  // the walking thread. Ids, entries and progress come out the same either
+  // way, from the walking thread.
+  unsigned workers = default_scan_workers();
+
   FileId next_id();
 
   // Stores `root` without one trailing "/" as the root entry 0 and walks it.
@@ -43,7 +49,8 @@ class Scanner {
   // be listed. A subfolder that cannot be listed stays a folder without
   // children and the walk goes on with its next sibling. The walk keeps no
   // listing open while it descends and uses no recursion, so depth is bounded
-  // only by memory.
+  // only by memory; it holds the listings of its path and at most
+  // FolderPrefetcher::MAX_AHEAD listings read ahead.
   int scan_dir(const std::string& path, FileId parent, Window& window);
 
  private:
