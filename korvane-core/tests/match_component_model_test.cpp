@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,14 @@ TEST(MatchComponentModel, AgreesOnEveryShortNameAndQuery) {
   for (const char* longer : {"bei", "ab1", "a_a/", "\u5317b", "Aa_1\u0100", "be\u5317a"}) {
     queries.push_back(longer);
   }
-  const std::vector<std::string> names = all_strings(NAME_ALPHABET, 4);
+  std::vector<std::string> names = all_strings(NAME_ALPHABET, 4);
+  // Longer ASCII names, which the file matcher scans sixteen bytes at a time.
+  std::mt19937 random(7);
+  for (int i = 0; i < 300; ++i) {
+    std::string name(14 + random() % 27, ' ');
+    for (char& c : name) c = "Aab1_/e."[random() % 8];
+    names.push_back(std::move(name));
+  }
 
   for (const std::string& text : queries) {
     const Query query(text);
