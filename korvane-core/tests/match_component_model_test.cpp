@@ -143,6 +143,16 @@ TEST(MatchComponentModel, AgreesOnEveryShortNameAndQuery) {
         ASSERT_EQ(match_file(name, query, parent, table, scratch), want_best)
             << "query \"" << text << "\", file \"" << name << "\", max_reached "
             << parent.max_reached;
+        // The search's folder state, in a reused state, and its step after it.
+        match_folder(name, query, parent, table, scratch);
+        const auto want_folder = model_match(name, query, parent, false, table);
+        ASSERT_EQ(scratch, want_folder) << "query \"" << text << "\", folder \"" << name << '"';
+        for (std::string_view step : {"/", "_", "a", "\u5317"}) {
+          MatchState stepped = *want_folder;
+          match_step(step, query, table, stepped);
+          ASSERT_EQ(stepped, model_match(step, query, *want_folder, false, table))
+              << "query \"" << text << "\", folder \"" << name << "\", step \"" << step << '"';
+        }
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <span>
@@ -246,11 +247,13 @@ class OpenFolders {
     return depth_ > 0;
   }
 
-  void open(FileId id, MatchState state) {
+  // Opens folder `id` inside the innermost one and gives the state to fill
+  // in for its children; the states of the folders around it stay where
+  // they are.
+  MatchState& open(FileId id) {
     if (depth_ == levels_.size()) levels_.emplace_back();
     levels_[depth_].id = id;
-    levels_[depth_].state = std::move(state);
-    ++depth_;
+    return levels_[depth_++].state;
   }
 
  private:
@@ -258,9 +261,22 @@ class OpenFolders {
     FileId id = 0;
     MatchState state{0, 0};
   };
-  std::vector<Level> levels_;
+  std::deque<Level> levels_;
   std::size_t depth_ = 0;
 };
+
+// Matches folder `item` against `parent`, offers a full match, and leaves in
+// `state` the state its children start from, as visit_entry does.
+void visit_folder(const Search& search, const FileItem& item, const MatchState& parent,
+                  MatchState& state) {
+  match_folder(item.entry.name.view(), search.query, parent, search.table, state);
+  if (const MatchCell& full = state.cells.back(); !full.empty()) {
+    const Candidate& best = full.candidates().front();
+    offer_result(search.accumulator, item.id, best.score, best.positions);
+  }
+  match_step(std::string_view(SEPARATOR_STEP, 1), search.query, search.table, state);
+  state.cells.back().clear();
+}
 
 // The open folders before `entry` in a pre-order database: its folder and
 // that folder's own folders up to the root, with their states. Nothing when
@@ -284,10 +300,11 @@ std::optional<OpenFolders> folders_above(const Search& search, const FileItem& e
   OpenFolders open;
   const MatchState* from = &initial;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const std::optional<MatchState> state =
-        match_component(it->second->name.view(), search.query, *from, false, search.table);
-    open.open(it->first, separator_state_of(search, *state));
-    from = &open.innermost();
+    MatchState& state = open.open(it->first);
+    match_folder(it->second->name.view(), search.query, *from, search.table, state);
+    match_step(std::string_view(SEPARATOR_STEP, 1), search.query, search.table, state);
+    state.cells.back().clear();
+    from = &state;
   }
   return open;
 }
@@ -314,9 +331,7 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
   std::size_t skip = 0;  // the root, visited here before the loop
   if (previous == nullptr) {
     if (first.id != search.db.roots.front()) return false;
-    const EntryRef root{first.entry, search.db, first.id};
-    std::optional<MatchState> separator_state = visit_entry(search, root, initial, scratch);
-    open.open(first.id, std::move(*separator_state));
+    visit_folder(search, first, initial, open.open(first.id));
     skip = 1;
   } else {
     // Its folder must be open after the entry before it, as in one walk.
@@ -331,9 +346,12 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
   for (const FileNode* node : nodes) {
     for (const FileItem& item : std::span(node->data).subspan(skip)) {
       if (!open.close_down_to(item.entry.parent)) return false;
-      std::optional<MatchState> separator_state =
-          visit_entry(search, EntryRef{item.entry, search.db, item.id}, open.innermost(), scratch);
-      if (separator_state) open.open(item.id, std::move(*separator_state));
+      const MatchState& parent = open.innermost();
+      if (item.entry.is_folder()) {
+        visit_folder(search, item, parent, open.open(item.id));
+      } else {
+        visit_entry(search, EntryRef{item.entry, search.db, item.id}, parent, scratch);
+      }
     }
     skip = 0;
   }

@@ -433,6 +433,39 @@ std::optional<MatchState> match_component(std::string_view name, const Query& qu
   return state;
 }
 
+void match_folder(std::string_view name, const Query& query, const MatchState& parent,
+                  const CharMatchTable& table, MatchState& out) {
+  out = parent;
+  consume_name(name, query, table, out, AllCellsLive{});
+  out.merge(parent, run_factor_of(name));
+  for (MatchCell& cell : out.cells) cell.add_to_scores(COMPONENT_PENALTY);
+}
+
+void match_step(std::string_view step, const Query& query, const CharMatchTable& table,
+                MatchState& state) {
+  const auto ch = static_cast<unsigned char>(step.empty() ? 0 : step.front());
+  if (step.size() != 1 || ch >= 0x80 || table[ch].any) {
+    state = *match_component(step, query, state, false, table);
+    return;
+  }
+  // One unlisted character: the cells are decayed once, then each takes back
+  // its own candidates as they were, runs scaled, then pays the penalty.
+  // Merging offers into a cell only from the same cell of the parent, so
+  // cell by cell in place gives the same as on a copy.
+  const double decay = is_separator(ch) ? SEPARATOR_RUN_DECAY : 0.0;
+  const double run_factor = run_factor_of(step);
+  ++state.pos;
+  for (MatchCell& cell : state.cells) {
+    const MatchCell before = cell;
+    cell.decay(decay);
+    for (Candidate c : before.candidates()) {
+      c.run *= run_factor;
+      cell.offer(std::move(c));
+    }
+    cell.add_to_scores(COMPONENT_PENALTY);
+  }
+}
+
 std::optional<Candidate> match_file(std::string_view name, const Query& query,
                                     const MatchState& parent, const CharMatchTable& table,
                                     MatchState& scratch) {
