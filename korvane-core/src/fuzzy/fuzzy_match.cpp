@@ -393,26 +393,29 @@ void consume_name(std::string_view name, const Query& query, const CharMatchTabl
       continue;
     }
 
-    // Whether a later character starts a word is asked only where it can
-    // earn the bonus; only then is the character after it decoded.
-    double bonus = 0.0;
-    if (index == 0) {
-      bonus = FIRST_CHAR_BONUS;
-    } else {
+    // The bonus is worked out at the first extension, as most listed
+    // characters extend nothing. Whether a later character starts a word is
+    // asked only where it can earn the bonus; only then is the character
+    // after it decoded.
+    std::optional<double> bonus;
+    auto bonus_here = [&] {
+      if (index == 0) return FIRST_CHAR_BONUS;
       std::optional<char32_t> after;
       if (byte < name.size()) {
         std::size_t peek = byte;
         after = next_char(name, peek);
       }
-      if (is_word_start(ch, previous, after)) bonus = WORD_START_BONUS;
-    }
+      return is_word_start(ch, previous, after) ? WORD_START_BONUS : 0.0;
+    };
     // Downwards: a source cell lies below its target, so it is read before
     // this character decays it, and no candidate made for this character
     // is extended by it again.
     for (std::uint64_t k = top + 1; k-- > live;) {
       state.cells[k].decay(decay);
       const std::optional<CharMatch>& m = (*list)[k];
-      if (m && m->start >= live) extend(state, *m, p, bonus);
+      if (!m || m->start < live || state.cells[m->start].empty()) continue;
+      if (!bonus) bonus = bonus_here();
+      extend(state, *m, p, *bonus);
     }
     prev_unlisted = false;
     if (list == &scratch) std::fill_n(scratch.begin(), top + 1, std::nullopt);
