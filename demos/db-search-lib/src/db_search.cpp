@@ -280,9 +280,11 @@ void visit_folder(const Search& search, const FileItem& item, const MatchState& 
 
 // The open folders before `entry` in a pre-order database: its folder and
 // that folder's own folders up to the root, with their states. Nothing when
-// the chain does not lead to the root through folders of falling ids.
+// the chain does not lead to the root through folders of falling ids, or is
+// longer than `most`: matching more folders than the stretch has entries
+// would cost more than the plain walk, which then takes over.
 std::optional<OpenFolders> folders_above(const Search& search, const FileItem& entry,
-                                         const MatchState& initial) {
+                                         const MatchState& initial, std::size_t most) {
   const FileId root = search.db.roots.front();
   std::vector<std::pair<FileId, const FileEntry*>> chain;
   FileId below = entry.id;
@@ -294,6 +296,7 @@ std::optional<OpenFolders> folders_above(const Search& search, const FileItem& e
     if (folder == nullptr || !folder->is_folder()) return std::nullopt;
     chain.emplace_back(id, folder);
     if (id == root) break;
+    if (chain.size() >= most) return std::nullopt;
     below = id;
     parent = folder->parent;
   }
@@ -321,9 +324,10 @@ bool is_open_at(const FileDb& db, FileId id, const FileItem& entry) {
   return false;
 }
 
-// Visits the entries of nodes [first, last) in id order. The entry before
-// them (if any) is `previous`. False when the database proves not to be in
-// pre-order; the offers made so far are then of no use.
+// Visits the entries of `nodes` in id order. The entry before them (if any)
+// is `previous`. False when the database proves not to be in pre-order, or
+// its folders nest deeper than the stretch is long; the offers made so far
+// are then of no use.
 bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
                   const FileItem* previous, const MatchState& initial, MatchState& scratch) {
   const FileItem& first = nodes.front()->data.front();
@@ -339,7 +343,9 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
         !is_open_at(search.db, static_cast<FileId>(first.entry.parent), *previous)) {
       return false;
     }
-    std::optional<OpenFolders> above = folders_above(search, first, initial);
+    std::size_t entries = 0;
+    for (const FileNode* node : nodes) entries += node->data.size();
+    std::optional<OpenFolders> above = folders_above(search, first, initial, entries);
     if (!above) return false;
     open = std::move(*above);
   }
