@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,14 @@ TEST(MatchComponentModel, AgreesOnEveryShortNameAndQuery) {
   for (const char* longer : {"bei", "ab1", "a_a/", "\u5317b", "Aa_1\u0100", "be\u5317a"}) {
     queries.push_back(longer);
   }
-  const std::vector<std::string> names = all_strings(NAME_ALPHABET, 4);
+  std::vector<std::string> names = all_strings(NAME_ALPHABET, 4);
+  // Longer ASCII names, which the file matcher scans sixteen bytes at a time.
+  std::mt19937 random(7);
+  for (int i = 0; i < 300; ++i) {
+    std::string name(14 + random() % 27, ' ');
+    for (char& c : name) c = "Aab1_/e."[random() % 8];
+    names.push_back(std::move(name));
+  }
 
   for (const std::string& text : queries) {
     const Query query(text);
@@ -135,6 +143,16 @@ TEST(MatchComponentModel, AgreesOnEveryShortNameAndQuery) {
         ASSERT_EQ(match_file(name, query, parent, table, scratch), want_best)
             << "query \"" << text << "\", file \"" << name << "\", max_reached "
             << parent.max_reached;
+        // The search's folder state, in a reused state, and its step after it.
+        match_folder(name, query, parent, table, scratch);
+        const auto want_folder = model_match(name, query, parent, false, table);
+        ASSERT_EQ(scratch, want_folder) << "query \"" << text << "\", folder \"" << name << '"';
+        for (std::string_view step : {"/", "_", "a", "\u5317"}) {
+          MatchState stepped = *want_folder;
+          match_step(step, query, table, stepped);
+          ASSERT_EQ(stepped, model_match(step, query, *want_folder, false, table))
+              << "query \"" << text << "\", folder \"" << name << "\", step \"" << step << '"';
+        }
       }
     }
   }

@@ -3,9 +3,12 @@
 #include <fmt/core.h>
 #include <oneapi/tbb/enumerable_thread_specific.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <span>
@@ -44,6 +47,15 @@ struct Search {
   mutable tbb::enumerable_thread_specific<MatchState> scratch{MatchState(0, 0)};
 };
 
+// A folder's state after the separator step, with its full matches dropped:
+// the state its children start from.
+MatchState separator_state_of(const Search& search, const MatchState& folder_state) {
+  std::optional<MatchState> separator_state = match_component(
+      std::string_view(SEPARATOR_STEP, 1), search.query, folder_state, false, search.table);
+  separator_state->cells.back().clear();
+  return std::move(*separator_state);
+}
+
 // Matches the entry's name against its folder's state and offers a full
 // match. For a folder, returns the state its children start from: its own
 // state after the separator step, with the full matches dropped so that no
@@ -67,10 +79,7 @@ std::optional<MatchState> visit_entry(const Search& search, EntryRef entry,
     const Candidate& best = full.candidates().front();
     offer_result(search.accumulator, entry.id, best.score, best.positions);
   }
-  std::optional<MatchState> separator_state = match_component(
-      std::string_view(SEPARATOR_STEP, 1), search.query, *state, false, search.table);
-  separator_state->cells.back().clear();
-  return separator_state;
+  return separator_state_of(search, *state);
 }
 
 // The children of one folder, as the runs of the children tree that hold
@@ -191,7 +200,215 @@ void walk_parallel(const Search& search, EntryRef entry, const MatchState& paren
   });
 }
 
+// ---- The walk in id order ----
+//
+// The scanner numbers entries in depth-first pre-order with children in
+// listing order, and a folder's children are visited in ascending id, so in
+// such a database the plain walk visits the entries in ascending id: the
+// order of the `files` tree. Walking that tree's nodes straight through,
+// with the states of the open folders on a stack, visits the same entries in
+// the same order from the same parent states, without looking up children.
+// Each stretch of nodes can start on its own thread from the states of its
+// first entry's folders. A database that is not in that order (an entry whose
+// folder is not open when it comes, another root, a missing folder) is
+// noticed on the way; the caller then walks it the plain way.
+
+using FileNode = TTree<FileItem>::Node;
+
+// The nodes of the `files` tree in id order.
+std::vector<const FileNode*> nodes_in_order(const FileDb& db) {
+  std::vector<const FileNode*> nodes;
+  std::vector<const FileNode*> pending;
+  const FileNode* n = db.files.node();
+  while (n != nullptr || !pending.empty()) {
+    while (n != nullptr) {
+      pending.push_back(n);
+      n = n->left.node();
+    }
+    n = pending.back();
+    pending.pop_back();
+    if (!n->data.empty()) nodes.push_back(n);
+    n = n->right.node();
+  }
+  return nodes;
+}
+
+// The open folders of a walk in id order, outermost first, each with the
+// state its children start from. Levels above `depth` keep their cells for
+// the next folder at that depth.
+class OpenFolders {
+ public:
+  bool empty() const { return depth_ == 0; }
+  const MatchState& innermost() const { return levels_[depth_ - 1].state; }
+
+  // Closes folders until `parent` is the innermost; false when it is not open.
+  bool close_down_to(std::int32_t parent) {
+    if (parent < 0) return false;
+    while (depth_ > 0 && levels_[depth_ - 1].id != static_cast<FileId>(parent)) --depth_;
+    return depth_ > 0;
+  }
+
+  // Opens folder `id` inside the innermost one and gives the state to fill
+  // in for its children; the states of the folders around it stay where
+  // they are.
+  MatchState& open(FileId id) {
+    if (depth_ == levels_.size()) levels_.emplace_back();
+    levels_[depth_].id = id;
+    return levels_[depth_++].state;
+  }
+
+ private:
+  struct Level {
+    FileId id = 0;
+    MatchState state{0, 0};
+  };
+  std::deque<Level> levels_;
+  std::size_t depth_ = 0;
+};
+
+// Matches folder `item` against `parent`, offers a full match, and leaves in
+// `state` the state its children start from, as visit_entry does.
+void visit_folder(const Search& search, const FileItem& item, const MatchState& parent,
+                  MatchState& state) {
+  match_folder(item.entry.name.view(), search.query, parent, search.table, state);
+  if (const MatchCell& full = state.cells.back(); !full.empty()) {
+    const Candidate& best = full.candidates().front();
+    offer_result(search.accumulator, item.id, best.score, best.positions);
+  }
+  match_step(std::string_view(SEPARATOR_STEP, 1), search.query, search.table, state);
+  state.cells.back().clear();
+}
+
+// The open folders before `entry` in a pre-order database: its folder and
+// that folder's own folders up to the root, with their states. Nothing when
+// the chain does not lead to the root through folders of falling ids, or is
+// longer than `most`: matching more folders than the stretch has entries
+// would cost more than the plain walk, which then takes over.
+std::optional<OpenFolders> folders_above(const Search& search, const FileItem& entry,
+                                         const MatchState& initial, std::size_t most) {
+  const FileId root = search.db.roots.front();
+  std::vector<std::pair<FileId, const FileEntry*>> chain;
+  FileId below = entry.id;
+  std::int32_t parent = entry.entry.parent;
+  while (true) {
+    if (parent < 0 || static_cast<FileId>(parent) >= below) return std::nullopt;
+    const auto id = static_cast<FileId>(parent);
+    const FileEntry* folder = search.db.try_get(id);
+    if (folder == nullptr || !folder->is_folder()) return std::nullopt;
+    chain.emplace_back(id, folder);
+    if (id == root) break;
+    if (chain.size() >= most) return std::nullopt;
+    below = id;
+    parent = folder->parent;
+  }
+  OpenFolders open;
+  const MatchState* from = &initial;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    MatchState& state = open.open(it->first);
+    match_folder(it->second->name.view(), search.query, *from, search.table, state);
+    match_step(std::string_view(SEPARATOR_STEP, 1), search.query, search.table, state);
+    state.cells.back().clear();
+    from = &state;
+  }
+  return open;
+}
+
+// Whether folder `id` is `entry` itself or one of the folders above it.
+bool is_open_at(const FileDb& db, FileId id, const FileItem& entry) {
+  if (entry.id == id) return entry.entry.is_folder();
+  for (std::int32_t parent = entry.entry.parent; parent >= 0;) {
+    if (static_cast<FileId>(parent) == id) return true;
+    const FileEntry* folder = db.try_get(static_cast<FileId>(parent));
+    if (folder == nullptr || folder->parent >= parent) return false;
+    parent = folder->parent;
+  }
+  return false;
+}
+
+// Visits the entries of `nodes` in id order. The entry before them (if any)
+// is `previous`. False when the database proves not to be in pre-order, or
+// its folders nest deeper than the stretch is long; the offers made so far
+// are then of no use.
+bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
+                  const FileItem* previous, const MatchState& initial, MatchState& scratch) {
+  const FileItem& first = nodes.front()->data.front();
+  OpenFolders open;
+  std::size_t skip = 0;  // the root, visited here before the loop
+  if (previous == nullptr) {
+    if (first.id != search.db.roots.front()) return false;
+    visit_folder(search, first, initial, open.open(first.id));
+    skip = 1;
+  } else {
+    // Its folder must be open after the entry before it, as in one walk.
+    if (first.entry.parent < 0 ||
+        !is_open_at(search.db, static_cast<FileId>(first.entry.parent), *previous)) {
+      return false;
+    }
+    std::size_t entries = 0;
+    for (const FileNode* node : nodes) entries += node->data.size();
+    std::optional<OpenFolders> above = folders_above(search, first, initial, entries);
+    if (!above) return false;
+    open = std::move(*above);
+  }
+  for (const FileNode* node : nodes) {
+    for (const FileItem& item : std::span(node->data).subspan(skip)) {
+      if (!open.close_down_to(item.entry.parent)) return false;
+      const MatchState& parent = open.innermost();
+      if (item.entry.is_folder()) {
+        visit_folder(search, item, parent, open.open(item.id));
+      } else {
+        visit_entry(search, EntryRef{item.entry, search.db, item.id}, parent, scratch);
+      }
+    }
+    skip = 0;
+  }
+  return true;
+}
+
+// The fewest entries per stretch of the parallel walk: enough that setting
+// up its open folders is a small part of it. Larger databases get about
+// STRETCHES_PER_THREAD stretches per thread, so that a thread that runs late
+// can be helped by the others.
+constexpr std::size_t MIN_STRETCH_ENTRIES = 1024;
+constexpr std::size_t STRETCHES_PER_THREAD = 8;
+
 }  // namespace
+
+bool visit_db_in_id_order(const Query& query, const FileDb& db, const MatchState& initial,
+                          const CharMatchTable& table, SharedVisitDbResult& accumulator,
+                          bool parallel) {
+  const Search search{db, query, table, accumulator};
+  const std::vector<const FileNode*> nodes = nodes_in_order(search.db);
+  if (nodes.empty()) return false;
+  if (!parallel) {
+    return walk_stretch(search, nodes, nullptr, initial, search.scratch.local());
+  }
+  std::size_t entries = 0;
+  for (const FileNode* node : nodes) entries += node->data.size();
+  const auto threads = static_cast<std::size_t>(tbb::this_task_arena::max_concurrency());
+  const std::size_t stretch_entries =
+      std::max(MIN_STRETCH_ENTRIES, entries / (threads * STRETCHES_PER_THREAD));
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0, held = 0; i < nodes.size(); ++i) {
+    if (held >= stretch_entries) {
+      starts.push_back(i);
+      held = 0;
+    }
+    held += nodes[i]->data.size();
+  }
+  starts.push_back(nodes.size());
+  std::atomic<bool> in_order{true};
+  tbb::parallel_for(std::size_t{0}, starts.size() - 1, [&](std::size_t i) {
+    if (!in_order.load(std::memory_order_relaxed)) return;
+    const std::span<const FileNode* const> stretch(nodes.data() + starts[i],
+                                                   starts[i + 1] - starts[i]);
+    const FileItem* previous = i == 0 ? nullptr : &nodes[starts[i] - 1]->data.back();
+    if (!walk_stretch(search, stretch, previous, initial, search.scratch.local())) {
+      in_order.store(false, std::memory_order_relaxed);
+    }
+  });
+  return in_order.load();
+}
 
 bool some_path_can_consume(const FileDb& db, std::uint64_t query_chars) {
   // Depth first with an explicit stack, stopping at the first path that is
@@ -240,7 +457,12 @@ SearchOutcome search_file_db_counted(const FileDb& db, std::string_view query_te
   if (some_path_can_consume(db, query.char_count)) {
     const MatchState initial(query.char_count, std::numeric_limits<std::uint64_t>::max());
     const CharMatchTable table = build_char_table(query);
-    visit_db(query, db.root_entry(), initial, table, accumulator, parallel);
+    if (!visit_db_in_id_order(query, db, initial, table, accumulator, parallel)) {
+      // Not in pre-order: what that walk offered is dropped, and the plain
+      // walk starts again from nothing.
+      (void)take_results(accumulator);
+      visit_db(query, db.root_entry(), initial, table, accumulator, parallel);
+    }
   }
   SearchOutcome outcome;
   outcome.total_trying_to_insert = read_total_trying_to_insert(accumulator);

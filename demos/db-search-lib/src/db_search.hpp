@@ -40,4 +40,15 @@ bool some_path_can_consume(const FileDb& db, std::uint64_t query_chars);
 void visit_db(const Query& query, EntryRef entry, const MatchState& parent,
               const CharMatchTable& table, SharedVisitDbResult& accumulator, bool parallel);
 
+// What visit_db does from the first root with `initial`, done by walking the
+// entries in ascending id, which in a database numbered in depth-first
+// pre-order (as the scanner numbers it) is the order of visit_db's
+// sequential walk. False, with offers made that are of no use, when the
+// database proves to be in another order, or on the pool when folders nest
+// deeper than a thread's share of entries; search_file_db then starts again
+// with visit_db.
+bool visit_db_in_id_order(const Query& query, const FileDb& db, const MatchState& initial,
+                          const CharMatchTable& table, SharedVisitDbResult& accumulator,
+                          bool parallel);
+
 }  // namespace korvane

@@ -3,14 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
 
 #include "bench/path_list.hpp"
 #include "fuzzy/fold.hpp"
+#include "scanner/scanner.hpp"
 #include "support/stdout_to_file.hpp"
 #include "text/utf8.hpp"
+#include "window/window.hpp"
 
 namespace korvane {
 namespace {
@@ -299,6 +303,122 @@ TEST(SearchFileDb, SearchesTreesThousandsOfLevelsDeep) {
   ASSERT_EQ(parallel.outcome.results.size(), 1u);
   EXPECT_EQ(parallel.outcome.results[0].file_id, id);
   EXPECT_EQ(parallel.outcome.results[0].score, sequential.outcome.results[0].score);
+}
+
+// One search by `walk` (visit_db or visit_db_in_id_order), with its count.
+template <typename Walk>
+SearchOutcome walk_with(std::string_view text, Walk walk) {
+  const Query query(text);
+  const MatchState initial(query.char_count, std::numeric_limits<std::uint64_t>::max());
+  const CharMatchTable table = build_char_table(query);
+  SharedVisitDbResult accumulator;
+  walk(query, initial, table, accumulator);
+  SearchOutcome outcome;
+  outcome.total_trying_to_insert = read_total_trying_to_insert(accumulator);
+  outcome.results = into_sorted_results(take_results(accumulator));
+  return outcome;
+}
+
+class NoWindow : public Window {
+ public:
+  bool emit(std::string_view, const nlohmann::json&) override { return true; }
+};
+
+// Queries drawn from the tree's own paths, so that most of them find
+// something: characters picked in order from a path, some in capitals, and
+// a few fixed ones, pinyin among them.
+std::vector<std::string> queries_from(const FileDb& db, std::size_t count) {
+  std::vector<std::string> queries = {"abc",      "readme",  "lbpy",      "usrlibpy",
+                                      "zzqqxxjj", "test.py", "beijing",   "bj",
+                                      "/",        "a/b",     "CHANGELOG", "e"};
+  std::vector<FileId> ids{db.roots.front()};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    for (const std::span<const ChildLink> run : db.child_links(ids[i])) {
+      for (const ChildLink& link : run) ids.push_back(link.child);
+    }
+  }
+  std::mt19937 random(11);
+  while (queries.size() < count) {
+    const std::vector<char32_t> path = decode_utf8(db.full_path(ids[random() % ids.size()]));
+    std::string query;
+    const std::size_t want = 1 + random() % 10;
+    for (std::size_t i = random() % path.size(); i < path.size() && query.size() < want;
+         i += 1 + random() % 4) {
+      append_utf8(query, random() % 5 == 0 ? U'A' + (path[i] & 0x1F) % 26 : path[i]);
+    }
+    if (!query.empty()) queries.push_back(query);
+  }
+  return queries;
+}
+
+// Exactly the same hits in the same order, scores, positions and count.
+void expect_same_outcome(const SearchOutcome& got, const SearchOutcome& want) {
+  ASSERT_EQ(got.results.size(), want.results.size());
+  for (std::size_t k = 0; k < want.results.size(); ++k) {
+    EXPECT_EQ(got.results[k].file_id, want.results[k].file_id);
+    EXPECT_EQ(got.results[k].score, want.results[k].score);
+    EXPECT_EQ(got.results[k].position, want.results[k].position);
+  }
+  EXPECT_EQ(got.total_trying_to_insert, want.total_trying_to_insert);
+}
+
+SearchOutcome plain_walk(const FileDb& db, std::string_view query) {
+  return walk_with(query, [&](const Query& q, const MatchState& initial,
+                              const CharMatchTable& table, SharedVisitDbResult& accumulator) {
+    visit_db(q, db.root_entry(), initial, table, accumulator, false);
+  });
+}
+
+// The search walks a scanner-built database in id order; that must give
+// exactly what the plain walk over the children lists gives, sequentially.
+// On the pool only the kept scores are certain to agree.
+TEST(SearchFileDb, WalkInIdOrderAgreesWithThePlainWalkOnARealTree) {
+  const std::string real_tree = "/usr/share/doc";
+  if (!std::filesystem::is_directory(real_tree)) GTEST_SKIP() << real_tree << " is missing";
+  FileDb db;
+  NoWindow window;
+  testing::internal::CaptureStdout();  // the scanner's progress lines
+  Scanner(db).scan(real_tree, window);
+  testing::internal::GetCapturedStdout();
+  for (const std::string& query : queries_from(db, 200)) {
+    SCOPED_TRACE(query);
+    const SearchOutcome plain = plain_walk(db, query);
+    for (const bool parallel : {false, true}) {
+      const SearchOutcome in_id_order =
+          walk_with(query, [&](const Query& q, const MatchState& initial,
+                               const CharMatchTable& table, SharedVisitDbResult& accumulator) {
+            ASSERT_TRUE(visit_db_in_id_order(q, db, initial, table, accumulator, parallel));
+          });
+      if (!parallel) {
+        expect_same_outcome(in_id_order, plain);
+        expect_same_outcome(search(db, query, false).outcome, plain);
+        continue;
+      }
+      ASSERT_EQ(in_id_order.results.size(), plain.results.size());
+      for (std::size_t k = 0; k < plain.results.size(); ++k) {
+        EXPECT_EQ(in_id_order.results[k].score, plain.results[k].score);
+      }
+    }
+  }
+}
+
+// A path list that adds entries to folders listed earlier is numbered out of
+// pre-order: the walk in id order notices, and the search walks it the plain
+// way, giving the same outcome.
+TEST(SearchFileDb, ADatabaseOutOfPreOrderIsWalkedThePlainWay) {
+  const TestDb t("root", "a/x\nb/y\na/abc\n");
+  const TestDb generated("root", generated_tree());
+  for (const FileDb* db : {&t.db, &generated.db}) {
+    for (const std::string_view query : {"abc", "ay", "lbpy"}) {
+      SCOPED_TRACE(query);
+      const SearchOutcome plain = plain_walk(*db, query);
+      walk_with(query, [&](const Query& q, const MatchState& initial, const CharMatchTable& table,
+                           SharedVisitDbResult& accumulator) {
+        EXPECT_FALSE(visit_db_in_id_order(q, *db, initial, table, accumulator, false));
+      });
+      expect_same_outcome(search(*db, query, false).outcome, plain);
+    }
+  }
 }
 
 }  // namespace

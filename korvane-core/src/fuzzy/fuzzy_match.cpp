@@ -1,6 +1,7 @@
 #include "fuzzy/fuzzy_match.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <ostream>
 #include <utility>
 
@@ -9,6 +10,10 @@
 #include "fuzzy/fold.hpp"
 #include "pinyin/pinyin.hpp"
 #include "text/utf8.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvane {
 
@@ -244,15 +249,94 @@ void extend(MatchState& state, const CharMatch& m, std::uint64_t p, double bonus
   }
 }
 
+// The longest file name whose dead cells match_file works out; longer names
+// (Linux allows none) take the full pass.
+constexpr std::size_t MAX_LIVE_NAME = 255;
+
+// The two ASCII bytes whose fold is a given character: a lower-case letter
+// and its capital, another ASCII character twice, or none (0x80 twice) for a
+// character no ASCII byte folds to.
+struct AsciiFolds {
+  unsigned char lower;
+  unsigned char upper;
+};
+
+AsciiFolds ascii_bytes_folding_to(char32_t folded) {
+  if (folded >= 0x80 || fold_char(folded) != folded) return {0x80, 0x80};
+  const auto byte = static_cast<unsigned char>(folded);
+  return {byte, byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 0x20) : byte};
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes of `name` from `at`, which the caller keeps inside the name.
+__m128i load16(std::string_view name, std::size_t at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data() + at));
+}
+#endif
+
+bool is_ascii(std::string_view name) {
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  if (name.size() >= 16) {
+    __m128i any = _mm_setzero_si128();
+    for (; at + 16 <= name.size(); at += 16) any = _mm_or_si128(any, load16(name, at));
+    any = _mm_or_si128(any, load16(name, name.size() - 16));
+    return _mm_movemask_epi8(any) == 0;
+  }
+#endif
+  unsigned char seen = 0;
+  for (; at < name.size(); ++at) seen |= static_cast<unsigned char>(name[at]);
+  return seen < 0x80;
+}
+
+// The position of the last byte of name[0, end) that is one of `bytes`, or
+// `end` when there is none.
+std::size_t last_of(std::string_view name, std::size_t end, AsciiFolds bytes) {
+  std::size_t t = end;
+#if defined(__SSE2__)
+  if (name.size() >= 16) {
+    const __m128i lower = _mm_set1_epi8(static_cast<char>(bytes.lower));
+    const __m128i upper = _mm_set1_epi8(static_cast<char>(bytes.upper));
+    auto hits = [&](std::size_t at) {
+      const __m128i block = load16(name, at);
+      return static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(block, lower), _mm_cmpeq_epi8(block, upper))));
+    };
+    for (; t >= 16; t -= 16) {
+      if (const unsigned mask = hits(t - 16)) return t - 16 + (31 - std::countl_zero(mask));
+    }
+    // The first t bytes, read as the name's first sixteen.
+    if (t > 0) {
+      if (const unsigned mask = hits(0) & ((1u << t) - 1)) return 31 - std::countl_zero(mask);
+    }
+    return end;
+  }
+#endif
+  while (t > 0) {
+    const auto byte = static_cast<unsigned char>(name[--t]);
+    if (byte == bytes.lower || byte == bytes.upper) return t;
+  }
+  return end;
+}
+
 // The run factor with which a component merges its parent's candidates.
 double run_factor_of(std::string_view name) {
   return name.empty() || name.front() == '/' || name.front() == '\\' ? PATH_RUN_CARRY : 0.0;
 }
 
+// Every cell is of use to a name whose state goes on to further components.
+struct AllCellsLive {
+  std::uint64_t operator()(std::uint64_t) const { return 0; }
+};
+
 // Runs the characters of `name` through `state`, which starts as a copy of
 // the parent: every step of a component but the closing merge and penalty.
+// `lowest_live(index)`, asked with ascending character indexes, gives the
+// lowest cell that the caller still needs before that character; the cells
+// below it are neither read nor written from then on.
+template <typename LowestLive>
 void consume_name(std::string_view name, const Query& query, const CharMatchTable& table,
-                  MatchState& state) {
+                  MatchState& state, LowestLive lowest_live) {
   const std::uint64_t last_cell = state.query_len;
   // Lists for characters from U+0100 on. One buffer serves every such
   // character of the name; only the slots a character wrote are reset.
@@ -286,10 +370,11 @@ void consume_name(std::string_view name, const Query& query, const CharMatchTabl
       }
     }
 
+    const std::uint64_t live = lowest_live(index);
     if (!list) {
       // Only the first of several unlisted characters in a row decays.
       if (!prev_unlisted) {
-        for (std::uint64_t k = 0; k <= top; ++k) state.cells[k].decay(decay);
+        for (std::uint64_t k = live; k <= top; ++k) state.cells[k].decay(decay);
         prev_unlisted = true;
       }
       // So the unlisted ASCII characters that follow change nothing but the
@@ -308,25 +393,29 @@ void consume_name(std::string_view name, const Query& query, const CharMatchTabl
       continue;
     }
 
-    // Whether a later character starts a word is asked only where it can
-    // earn the bonus; only then is the character after it decoded.
-    double bonus = 0.0;
-    if (index == 0) {
-      bonus = FIRST_CHAR_BONUS;
-    } else {
+    // The bonus is worked out at the first extension, as most listed
+    // characters extend nothing. Whether a later character starts a word is
+    // asked only where it can earn the bonus; only then is the character
+    // after it decoded.
+    std::optional<double> bonus;
+    auto bonus_here = [&] {
+      if (index == 0) return FIRST_CHAR_BONUS;
       std::optional<char32_t> after;
       if (byte < name.size()) {
         std::size_t peek = byte;
         after = next_char(name, peek);
       }
-      if (is_word_start(ch, previous, after)) bonus = WORD_START_BONUS;
-    }
+      return is_word_start(ch, previous, after) ? WORD_START_BONUS : 0.0;
+    };
     // Downwards: a source cell lies below its target, so it is read before
     // this character decays it, and no candidate made for this character
     // is extended by it again.
-    for (std::uint64_t k = top + 1; k-- > 0;) {
+    for (std::uint64_t k = top + 1; k-- > live;) {
       state.cells[k].decay(decay);
-      if (const std::optional<CharMatch>& m = (*list)[k]) extend(state, *m, p, bonus);
+      const std::optional<CharMatch>& m = (*list)[k];
+      if (!m || m->start < live || state.cells[m->start].empty()) continue;
+      if (!bonus) bonus = bonus_here();
+      extend(state, *m, p, *bonus);
     }
     prev_unlisted = false;
     if (list == &scratch) std::fill_n(scratch.begin(), top + 1, std::nullopt);
@@ -341,20 +430,98 @@ std::optional<MatchState> match_component(std::string_view name, const Query& qu
                                           const CharMatchTable& table) {
   if (is_file && (name.empty() || quick_reject(name, query, parent))) return std::nullopt;
   MatchState state = parent;
-  consume_name(name, query, table, state);
+  consume_name(name, query, table, state, AllCellsLive{});
   state.merge(parent, run_factor_of(name));
   for (MatchCell& cell : state.cells) cell.add_to_scores(COMPONENT_PENALTY);
   return state;
 }
 
+void match_folder(std::string_view name, const Query& query, const MatchState& parent,
+                  const CharMatchTable& table, MatchState& out) {
+  out = parent;
+  consume_name(name, query, table, out, AllCellsLive{});
+  out.merge(parent, run_factor_of(name));
+  for (MatchCell& cell : out.cells) cell.add_to_scores(COMPONENT_PENALTY);
+}
+
+void match_step(std::string_view step, const Query& query, const CharMatchTable& table,
+                MatchState& state) {
+  const auto ch = static_cast<unsigned char>(step.empty() ? 0 : step.front());
+  if (step.size() != 1 || ch >= 0x80 || table[ch].any) {
+    state = *match_component(step, query, state, false, table);
+    return;
+  }
+  // One unlisted character: the cells are decayed once, then each takes back
+  // its own candidates as they were, runs scaled, then pays the penalty.
+  // Merging offers into a cell only from the same cell of the parent, so
+  // cell by cell in place gives the same as on a copy.
+  const double decay = is_separator(ch) ? SEPARATOR_RUN_DECAY : 0.0;
+  const double run_factor = run_factor_of(step);
+  ++state.pos;
+  for (MatchCell& cell : state.cells) {
+    const MatchCell before = cell;
+    cell.decay(decay);
+    for (Candidate c : before.candidates()) {
+      c.run *= run_factor;
+      cell.offer(std::move(c));
+    }
+    cell.add_to_scores(COMPONENT_PENALTY);
+  }
+}
+
 std::optional<Candidate> match_file(std::string_view name, const Query& query,
                                     const MatchState& parent, const CharMatchTable& table,
                                     MatchState& scratch) {
-  if (name.empty() || quick_reject(name, query, parent)) return std::nullopt;
-  // Copy assignment reuses the scratch cells, so once they have grown to the
-  // query's length a scored file allocates nothing for its state.
-  scratch = parent;
-  consume_name(name, query, table, scratch);
+  if (name.empty()) return std::nullopt;
+  const std::uint64_t n = query.char_count;
+  // Every character of an ASCII name has at most one-character matches, so
+  // a candidate of cell k can still reach the last cell only if the rest of
+  // the name holds the folded query characters k to the end in order.
+  // Matching them greedily from the end tells where each suffix of the
+  // query is last possible; cells below that are dead from there on.
+  std::array<std::uint32_t, MAX_LIVE_NAME> matched;  // positions, descending
+  std::uint64_t count = 0;
+  const bool ascii = n != 0 && name.size() <= MAX_LIVE_NAME && is_ascii(name);
+  if (ascii) {
+    const char32_t* const folded = query.folded_chars.data();
+    std::size_t t = name.size();
+    while (count < n) {
+      const AsciiFolds bytes = ascii_bytes_folding_to(folded[n - 1 - count]);
+      const std::size_t found = last_of(name, t, bytes);
+      if (found == t) break;
+      matched[count++] = static_cast<std::uint32_t>(found);
+      t = found;
+    }
+  }
+  if (!ascii) {
+    if (quick_reject(name, query, parent)) return std::nullopt;
+    // Copy assignment reuses the scratch cells, so once they have grown to
+    // the query's length a scored file allocates nothing for its state.
+    scratch = parent;
+    consume_name(name, query, table, scratch, AllCellsLive{});
+  } else {
+    // The test of quick_reject: the name must hold the query from the
+    // furthest parent candidate on.
+    if (n - count > std::min(parent.max_reached, n - 1)) return std::nullopt;
+    const std::uint64_t first_live = n - count;
+    scratch.cells.resize(n + 1);
+    const std::uint64_t filled = std::min(parent.max_reached, n);
+    for (std::uint64_t k = first_live; k <= n; ++k) {
+      if (k <= filled) {
+        scratch.cells[k] = parent.cells[k];
+      } else {
+        scratch.cells[k].clear();
+      }
+    }
+    scratch.query_len = parent.query_len;
+    scratch.pos = parent.pos;
+    scratch.max_reached = parent.max_reached;
+    std::uint64_t still = count;  // matched positions at or after the character
+    consume_name(name, query, table, scratch, [&](std::uint64_t index) {
+      while (still > 0 && matched[still - 1] < index) --still;
+      return n - still;
+    });
+  }
   // Offers into one cell touch no other, so merging and penalising only the
   // last cell leaves it exactly as match_component's full pass would.
   MatchCell& full = scratch.cells.back();

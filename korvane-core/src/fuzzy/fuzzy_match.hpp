@@ -207,6 +207,19 @@ std::optional<MatchState> match_component(std::string_view name, const Query& qu
                                           const MatchState& parent, bool is_file,
                                           const CharMatchTable& table);
 
+// match_component(name, query, parent, false, table), written into `out`,
+// whose cells are reused: a folder's state without an allocation once `out`
+// has grown to the query's length.
+void match_folder(std::string_view name, const Query& query, const MatchState& parent,
+                  const CharMatchTable& table, MatchState& out);
+
+// Replaces `state` by match_component(step, query, state, false, table) for
+// a one-character component, the separator step between a folder and its
+// children. A character without a match list only decays the cells and
+// merges them back, cell by cell, so it is done in place.
+void match_step(std::string_view step, const Query& query, const CharMatchTable& table,
+                MatchState& state);
+
 // The best full match of a file: the first candidate of the last cell of
 // match_component(name, query, parent, true, table), absent when that is
 // absent or its last cell is empty. The search asks only this of a file, so it
