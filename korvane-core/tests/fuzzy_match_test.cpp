@@ -166,12 +166,23 @@ TEST(BuildCharTable, AllowsEveryStart) {
   const CharMatchTable table = build_char_table(query);
   ASSERT_EQ(table.size(), 256u);
   EXPECT_TRUE(table[U'a'].any);
-  EXPECT_EQ(
-      filled(table[U'a'].matches),
-      (Slots{{2, {1, 2, 2.0, RUN_GAIN}}, {4, {3, 4, 2.0, RUN_GAIN}}, {6, {5, 6, 2.0, RUN_GAIN}}}));
+  EXPECT_EQ(table[U'a'].matches,
+            (std::vector<CharMatch>{
+                {1, 2, 2.0, RUN_GAIN}, {3, 4, 2.0, RUN_GAIN}, {5, 6, 2.0, RUN_GAIN}}));
   EXPECT_FALSE(table[U'z'].any);
-  EXPECT_EQ(table[U'z'].matches.size(), 7u);
+  EXPECT_TRUE(table[U'z'].matches.empty());
   EXPECT_TRUE(table[U'\u00E1'].any);  // á folds to a
+}
+
+// The table holds the matches there are, not a slot for every query position
+// under each of its 256 characters: only z and Z match a query of z's.
+TEST(BuildCharTable, HoldsOnlyTheMatchesThereAre) {
+  const Query query(std::string(10'000, 'z'));
+  const CharMatchTable table = build_char_table(query);
+  std::size_t held = 0;
+  for (const CharMatchEntry& entry : table) held += entry.matches.size();
+  EXPECT_EQ(held, 2 * 10'000u);
+  EXPECT_EQ(table[U'Z'].matches.back(), (CharMatch{9'999, 10'000, 1.0, RUN_GAIN}));
 }
 
 // The bound is what char_matches can reach: a whole reading, typed as the

@@ -34,7 +34,10 @@ std::optional<MatchState> model_match(std::string_view name, const Query& query,
     const std::uint64_t p = ++state.pos;
     std::optional<CharMatchList> list;
     if (ch < 256) {
-      if (table[ch].any) list = table[ch].matches;
+      if (table[ch].any) {
+        list.emplace(query.char_count + 1);
+        for (const CharMatch& m : table[ch].matches) (*list)[m.end] = m;
+      }
     } else {
       CharMatchList fresh;
       if (char_matches(ch, query, state.max_reached, fresh)) list = std::move(fresh);

@@ -92,10 +92,13 @@ bool char_matches(char32_t ch, const Query& query, std::uint64_t max_reached, Ch
 CharMatchTable build_char_table(const Query& query) {
   CharMatchTable table;
   table.reserve(256);
+  CharMatchList list;  // one buffer of every slot, for each character in turn
   for (char32_t ch = 0; ch < 256; ++ch) {
-    CharMatchList list;
-    const bool any = char_matches(ch, query, query.char_count, list);
-    table.push_back(CharMatchEntry{std::move(list), any});
+    CharMatchEntry entry{{}, char_matches(ch, query, query.char_count, list)};
+    for (const std::optional<CharMatch>& slot : list) {
+      if (slot) entry.matches.push_back(*slot);
+    }
+    table.push_back(std::move(entry));
   }
   return table;
 }
@@ -353,11 +356,12 @@ void consume_name(std::string_view name, const Query& query, const CharMatchTabl
     // Cells above max_reached are empty, so decays cannot change them, and
     // a match can only start from a cell at or below it. `top` is the
     // highest cell this character can touch.
-    const CharMatchList* list = nullptr;
+    const std::vector<CharMatch>* listed = nullptr;  // from the table
+    const CharMatchList* list = nullptr;             // from `scratch`
     std::uint64_t top = std::min(state.max_reached, last_cell);
     if (ch < 256) {
       if (table[ch].any) {
-        list = &table[ch].matches;
+        listed = &table[ch].matches;
         // One-character matches only: the highest reaches one cell further.
         top = state.max_reached >= last_cell ? last_cell : state.max_reached + 1;
       }
@@ -371,7 +375,7 @@ void consume_name(std::string_view name, const Query& query, const CharMatchTabl
     }
 
     const std::uint64_t live = lowest_live(index);
-    if (!list) {
+    if (!list && !listed) {
       // Only the first of several unlisted characters in a row decays.
       if (!prev_unlisted) {
         for (std::uint64_t k = live; k <= top; ++k) state.cells[k].decay(decay);
@@ -410,12 +414,29 @@ void consume_name(std::string_view name, const Query& query, const CharMatchTabl
     // Downwards: a source cell lies below its target, so it is read before
     // this character decays it, and no candidate made for this character
     // is extended by it again.
-    for (std::uint64_t k = top + 1; k-- > live;) {
-      state.cells[k].decay(decay);
-      const std::optional<CharMatch>& m = (*list)[k];
-      if (!m || m->start < live || state.cells[m->start].empty()) continue;
-      if (!bonus) bonus = bonus_here();
-      extend(state, *m, p, *bonus);
+    auto extend_cells = [&](auto match_at) {
+      for (std::uint64_t k = top + 1; k-- > live;) {
+        state.cells[k].decay(decay);
+        const CharMatch* m = match_at(k);
+        if (!m || m->start < live || state.cells[m->start].empty()) continue;
+        if (!bonus) bonus = bonus_here();
+        extend(state, *m, p, *bonus);
+      }
+    };
+    if (listed) {
+      // The table's matches by ascending end, one per end: a cursor from the
+      // last one at or below `top` meets each as the pass comes down to it.
+      auto next = std::upper_bound(listed->begin(), listed->end(), top,
+                                   [](std::uint64_t k, const CharMatch& m) { return k < m.end; });
+      extend_cells([&](std::uint64_t k) -> const CharMatch* {
+        if (next == listed->begin() || std::prev(next)->end != k) return nullptr;
+        return &*--next;
+      });
+    } else {
+      extend_cells([&](std::uint64_t k) -> const CharMatch* {
+        const std::optional<CharMatch>& m = (*list)[k];
+        return m ? &*m : nullptr;
+      });
     }
     prev_unlisted = false;
     if (list == &scratch) std::fill_n(scratch.begin(), top + 1, std::nullopt);

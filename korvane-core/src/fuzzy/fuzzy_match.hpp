@@ -66,9 +66,12 @@ std::ostream& operator<<(std::ostream& out, const CharMatch& m);
 // always empty.
 using CharMatchList = std::vector<std::optional<CharMatch>>;
 
+// The filled slots of one character's list, in ascending `end`. The table
+// keeps only these: a list of every slot for each of its 256 characters would
+// take 256 times the query's length, whatever the query is.
 struct CharMatchEntry {
-  CharMatchList matches;
-  bool any;  // whether any slot of `matches` holds a match
+  std::vector<CharMatch> matches;
+  bool any;  // whether `matches` holds a match
 };
 
 // Entry i holds the matches of the character U+0000 + i, for i below 256,
