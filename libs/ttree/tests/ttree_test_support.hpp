@@ -20,7 +20,7 @@ inline TinyTree tiny(std::vector<int> items, TinyTree left = {}, TinyTree right 
   TinyTree slot = TinyTree::new_tree();
   auto& node = *const_cast<TinyTree::Node*>(slot.node());
   node.height = static_cast<std::int16_t>(std::max(left.height(), right.height()) + 1);
-  node.data = std::move(items);
+  node.data.insert(node.data.end(), items.begin(), items.end());
   node.left = std::move(left);
   node.right = std::move(right);
   return slot;
