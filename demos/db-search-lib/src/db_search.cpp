@@ -47,13 +47,12 @@ struct Search {
   mutable tbb::enumerable_thread_specific<MatchState> scratch{MatchState(0, 0)};
 };
 
-// A folder's state after the separator step, with its full matches dropped:
-// the state its children start from.
-MatchState separator_state_of(const Search& search, const MatchState& folder_state) {
-  std::optional<MatchState> separator_state = match_component(
-      std::string_view(SEPARATOR_STEP, 1), search.query, folder_state, false, search.table);
-  separator_state->cells.back().clear();
-  return std::move(*separator_state);
+// Turns a folder's own state, in place, into the state its children start
+// from: the separator step, then its full matches dropped, so that no child
+// inherits its folder's hit.
+void step_into_folder(const Search& search, MatchState& state) {
+  match_step(std::string_view(SEPARATOR_STEP, 1), search.query, search.table, state);
+  state.cells.back().clear();
 }
 
 // Matches the entry's name against its folder's state and offers a full
@@ -79,7 +78,8 @@ std::optional<MatchState> visit_entry(const Search& search, EntryRef entry,
     const Candidate& best = full.candidates().front();
     offer_result(search.accumulator, entry.id, best.score, best.positions);
   }
-  return separator_state_of(search, *state);
+  step_into_folder(search, *state);
+  return state;
 }
 
 // The children of one folder, as the runs of the children tree that hold
@@ -275,8 +275,7 @@ void visit_folder(const Search& search, const FileItem& item, const MatchState& 
     const Candidate& best = full.candidates().front();
     offer_result(search.accumulator, item.id, best.score, best.positions);
   }
-  match_step(std::string_view(SEPARATOR_STEP, 1), search.query, search.table, state);
-  state.cells.back().clear();
+  step_into_folder(search, state);
 }
 
 // The open folders before `entry` in a pre-order database: its folder and
@@ -306,8 +305,7 @@ std::optional<OpenFolders> folders_above(const Search& search, const FileItem& e
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     MatchState& state = open.open(it->first);
     match_folder(it->second->name.view(), search.query, *from, search.table, state);
-    match_step(std::string_view(SEPARATOR_STEP, 1), search.query, search.table, state);
-    state.cells.back().clear();
+    step_into_folder(search, state);
     from = &state;
   }
   return open;

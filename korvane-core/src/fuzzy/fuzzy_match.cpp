@@ -444,6 +444,15 @@ void consume_name(std::string_view name, const Query& query, const CharMatchTabl
   }
 }
 
+// The whole pass of component `name` over `state`, a copy of `parent`: its
+// characters, then the merge of the parent's candidates and the penalty.
+void finish_component(std::string_view name, const Query& query, const MatchState& parent,
+                      const CharMatchTable& table, MatchState& state) {
+  consume_name(name, query, table, state, AllCellsLive{});
+  state.merge(parent, run_factor_of(name));
+  for (MatchCell& cell : state.cells) cell.add_to_scores(COMPONENT_PENALTY);
+}
+
 }  // namespace
 
 std::optional<MatchState> match_component(std::string_view name, const Query& query,
@@ -451,18 +460,14 @@ std::optional<MatchState> match_component(std::string_view name, const Query& qu
                                           const CharMatchTable& table) {
   if (is_file && (name.empty() || quick_reject(name, query, parent))) return std::nullopt;
   MatchState state = parent;
-  consume_name(name, query, table, state, AllCellsLive{});
-  state.merge(parent, run_factor_of(name));
-  for (MatchCell& cell : state.cells) cell.add_to_scores(COMPONENT_PENALTY);
+  finish_component(name, query, parent, table, state);
   return state;
 }
 
 void match_folder(std::string_view name, const Query& query, const MatchState& parent,
                   const CharMatchTable& table, MatchState& out) {
   out = parent;
-  consume_name(name, query, table, out, AllCellsLive{});
-  out.merge(parent, run_factor_of(name));
-  for (MatchCell& cell : out.cells) cell.add_to_scores(COMPONENT_PENALTY);
+  finish_component(name, query, parent, table, out);
 }
 
 void match_step(std::string_view step, const Query& query, const CharMatchTable& table,
