@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
+#include <exception>
 #include <system_error>
 
 #include "app_context.hpp"
@@ -135,17 +135,19 @@ void StorePlugin::load(std::optional<std::filesystem::path> folder) {
       // Read with a depth limit: a file nested too deep to copy or save is
       // as broken as one that is not JSON.
       shell::JsonRead read = shell::read_json(text);
-      try {
-        if (!read) throw std::runtime_error(read.error);
-        if (!read.value.is_object()) {
-          // The reader's own text for a value of the wrong kind.
-          read.value.get<nlohmann::json::object_t>();
-        }
+      if (read && read.value.is_object()) {
         store.values = std::move(read.value);
         continue;
-      } catch (const std::exception& e) {
-        error = std::string("Failed to deserialize store. ") + e.what();
       }
+      if (read) {
+        // The reader's own text for a value of the wrong kind.
+        try {
+          read.value.get<nlohmann::json::object_t>();
+        } catch (const nlohmann::json::exception& e) {
+          read.error = e.what();
+        }
+      }
+      error = "Failed to deserialize store. " + read.error;
     }
     spdlog::warn("Failed to load store {} from disk: {}. Falling back to default values.",
                  quoted_name(store.path), error);
