@@ -1,5 +1,38 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import type { Plugin } from "vite";
+
+// Modules of the grid's packages that the page replaces by its own, faster
+// ones with the same behaviour (each says why): a word that the import names,
+// the module the resolved path ends with, and the page's file in its place.
+const REPLACED_MODULES = [
+  {
+    named: "getScrollbarWidth",
+    module: "/@inovua/reactdatagrid-community/packages/getScrollbarWidth/index.js",
+    file: "src/grid/scrollbarWidth.ts",
+  },
+  {
+    named: "defineProperty",
+    module: "/@babel/runtime/helpers/defineProperty.js",
+    file: "src/grid/defineProperty.ts",
+  },
+];
+const pageFile = (file: string) => decodeURIComponent(new URL(file, import.meta.url).pathname);
+
+function replaceGridModules(): Plugin {
+  return {
+    name: "korvane-replace-grid-modules",
+    enforce: "pre",
+    async resolveId(source, importer, options) {
+      const candidates = REPLACED_MODULES.filter(({ named }) => source.includes(named));
+      if (candidates.length === 0) return null;
+      const resolved = await this.resolve(source, importer, { ...options, skipSelf: true });
+      const id = resolved?.id.replaceAll("\\", "/");
+      const replaced = id && candidates.find(({ module }) => id.endsWith(module));
+      return replaced ? pageFile(replaced.file) : resolved;
+    },
+  };
+}
 
 // The desktop program embeds exactly four files under fixed names, so the
 // build must emit one script, one stylesheet and the icon, never a hashed or
@@ -10,7 +43,7 @@ const FIXED_NAMES: Record<string, string> = {
 };
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [replaceGridModules(), react()],
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -69,6 +69,12 @@ function columnsAtShares(width: number) {
 
 const SCROLL_PROPS = { autoHide: false, alwaysShowTrack: true };
 
+/** The width of the list on screen now, before a new one replaces it, if there is one. */
+function gridWidthNow(): number | null {
+  const root = document.querySelector(".result-list")?.firstElementChild;
+  return root ? root.clientWidth || null : null;
+}
+
 /** The hits of one settled query, best first; made anew for every query. */
 export const ResultList = forwardRef<ResultListHandle, { query: string }>(function ResultList(
   { query },
@@ -87,19 +93,29 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
   // The grid learns its width from a resize observation, and React renders
   // that update only after the browser may have painted a frame: a new grid
   // would first show both columns at their minimum width. So until the grid
-  // is ready, the columns take fixed widths at their shares of the width
-  // measured here, before the first paint; then they flex as usual.
+  // is ready, the columns take fixed widths at their shares of the width the
+  // list had before this one (the same box, read before it is replaced), or
+  // of the width measured before the first paint when there was none. Once
+  // the grid knows its width, the next render the list makes anyway turns
+  // the columns to flex; a change of width makes one at once.
   const box = useRef<HTMLDivElement | null>(null);
-  const [measuredWidth, setMeasuredWidth] = useState<number | null>(null);
-  const [gridReady, setGridReady] = useState(false);
+  const [measuredWidth, setMeasuredWidth] = useState<number | null>(gridWidthNow);
+  const gridKnowsWidth = useRef(false);
   useLayoutEffect(() => {
+    if (measuredWidth !== null) return;
     const root = box.current?.firstElementChild;
     if (root) setMeasuredWidth(root.clientWidth);
+  }, [measuredWidth]);
+  useEffect(() => {
+    const onResize = () => setMeasuredWidth(gridWidthNow());
+    window.addEventListener("resize", onResize);
+    return () => window.removeEventListener("resize", onResize);
   }, []);
-  const columns = useMemo(
-    () => (gridReady || !measuredWidth ? COLUMNS : columnsAtShares(measuredWidth)),
-    [gridReady, measuredWidth],
+  const fixedColumns = useMemo(
+    () => (measuredWidth ? columnsAtShares(measuredWidth) : COLUMNS),
+    [measuredWidth],
   );
+  const columns = gridKnowsWidth.current ? COLUMNS : fixedColumns;
 
   // The search starts as the list is first rendered, so that the native side
   // works while the grid mounts. The page renders without StrictMode or
@@ -117,6 +133,9 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
       setRows([]);
       setSummary(reply);
       setSearchDone(true);
+      // The grid asks for the rows as soon as it has the new data source; the
+      // mask stays up until they are in rather than going for one render.
+      if (reply.count > 0) setPageDone(false);
     });
     return () => {
       list.replaced = true;
@@ -129,7 +148,10 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
         count: summary.count,
         list,
         getResultDetail: (index) => shell.getResultDetail(index),
-        onRows: setRows,
+        // An empty list that stays empty (the first request, before the
+        // search has answered) is no change, and no render of the grid.
+        onRows: (next) =>
+          setRows((previous) => (previous.length === 0 && next.length === 0 ? previous : next)),
         onPageDone: setPageDone,
       }),
     [list, shell, summary, query],
@@ -194,7 +216,7 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
         scrollProps={SCROLL_PROPS}
         onReady={(computed: MutableRefObject<TypeComputedProps | null>) => {
           grid.current = computed;
-          setGridReady(true);
+          gridKnowsWidth.current = true;
         }}
       />
     </div>
