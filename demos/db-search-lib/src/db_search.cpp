@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "entry_finder.hpp"
+#include "fuzzy/char_mask.hpp"
 #include "output/print_stdout.hpp"
 
 namespace korvane {
@@ -45,6 +46,17 @@ struct Search {
   const CharMatchTable& table;
   SharedVisitDbResult& accumulator;
   mutable tbb::enumerable_thread_specific<MatchState> scratch{MatchState(0, 0)};
+  // Entry k: the bits of the query's folded characters from the k-th on,
+  // which a candidate that has matched k of them still needs.
+  std::vector<CharMask> needed_from = suffix_masks(query);
+
+  static std::vector<CharMask> suffix_masks(const Query& query) {
+    std::vector<CharMask> masks(query.char_count + 1, 0);
+    for (std::size_t k = query.char_count; k-- > 0;) {
+      masks[k] = masks[k + 1] | char_mask_bit(query.folded_chars[k]);
+    }
+    return masks;
+  }
 };
 
 // Turns a folder's own state, in place, into the state its children start
@@ -240,6 +252,9 @@ class OpenFolders {
  public:
   bool empty() const { return depth_ == 0; }
   const MatchState& innermost() const { return levels_[depth_ - 1].state; }
+  std::size_t depth() const { return depth_; }
+  FileId id_at(std::size_t level) const { return levels_[level].id; }
+  const MatchState& state_at(std::size_t level) const { return levels_[level].state; }
 
   // Closes folders until `parent` is the innermost; false when it is not open.
   bool close_down_to(std::int32_t parent) {
@@ -323,19 +338,89 @@ bool is_open_at(const FileDb& db, FileId id, const FileItem& entry) {
   return false;
 }
 
-// Visits the entries of `nodes` in id order. The entry before them (if any)
-// is `previous`. False when the database proves not to be in pre-order, or
-// its folders nest deeper than the stretch is long; the offers made so far
-// are then of no use.
+// The last id of the subtree of the folder that `summary` describes when no
+// entry in it can complete a match from `state`, the state its children start
+// from; nothing when one may. A candidate of cell k still needs every query
+// character from the k-th on, each consumed by a character of a name below
+// the folder or of a step between them. Cells 0 to the highest that holds a
+// candidate need ever more of the query, so if the subtree lacks a character
+// that the highest one needs, it lacks one that every candidate needs, and
+// holds no full match: no hit and no offer. The last cell holds none, since
+// stepping into a folder drops its full matches.
+std::optional<FileId> subtree_to_skip(const Search& search, const SubtreeSummary& summary,
+                                      const MatchState& state) {
+  std::uint64_t k = std::min(state.max_reached, state.query_len - 1);
+  while (k > 0 && state.cells[k].empty()) --k;
+  if ((search.needed_from[k] & ~summary.chars) == 0) return std::nullopt;
+  return summary.last;
+}
+
+// The summaries of the folders a walk in id order meets, looked up in
+// ascending id.
+class SummaryCursor {
+ public:
+  SummaryCursor(const FileDb& db, FileId from)
+      : at_(std::ranges::lower_bound(db.subtree_summaries, from, {}, &SubtreeSummary::folder)),
+        end_(db.subtree_summaries.end()) {}
+
+  // The summary of folder `id`, if it has one; `id` must not fall below the
+  // last asked.
+  const SubtreeSummary* find(FileId id) {
+    while (at_ != end_ && at_->folder < id) ++at_;
+    return at_ != end_ && at_->folder == id ? &*at_ : nullptr;
+  }
+
+ private:
+  std::vector<SubtreeSummary>::const_iterator at_;
+  std::vector<SubtreeSummary>::const_iterator end_;
+};
+
+// A place in a stretch of nodes: item `item` of node `node`.
+struct StretchPos {
+  std::size_t node = 0;
+  std::size_t item = 0;
+};
+
+// Moves `pos` past the entries with ids up to `last`, the end of a skipped
+// subtree. Nodes hold ascending ids and follow one another in id order, so
+// both steps are binary searches.
+void skip_through(std::span<const FileNode* const> nodes, FileId last, StretchPos& pos) {
+  if (pos.node == nodes.size()) return;
+  if (nodes[pos.node]->data.back().id <= last) {
+    const auto next =
+        std::partition_point(nodes.begin() + static_cast<std::ptrdiff_t>(pos.node) + 1, nodes.end(),
+                             [last](const FileNode* n) { return n->data.back().id <= last; });
+    pos = {static_cast<std::size_t>(next - nodes.begin()), 0};
+    if (pos.node == nodes.size()) return;
+  }
+  const std::span<const FileItem> items(nodes[pos.node]->data);
+  pos.item = static_cast<std::size_t>(
+      std::partition_point(items.begin() + static_cast<std::ptrdiff_t>(pos.item), items.end(),
+                           [last](const FileItem& item) { return item.id <= last; }) -
+      items.begin());
+}
+
+// Visits the entries of `nodes` in id order, skipping the subtrees that
+// subtree_to_skip rules out. The entry before them (if any) is `previous`.
+// False when the database proves not to be in pre-order, or its folders
+// nest deeper than the stretch is long; the offers made so far are then of
+// no use.
 bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
                   const FileItem* previous, const MatchState& initial, MatchState& scratch) {
   const FileItem& first = nodes.front()->data.front();
   OpenFolders open;
-  std::size_t skip = 0;  // the root, visited here before the loop
+  StretchPos pos;
+  SummaryCursor summaries(search.db, first.id);
   if (previous == nullptr) {
     if (first.id != search.db.roots.front()) return false;
-    visit_folder(search, first, initial, open.open(first.id));
-    skip = 1;
+    MatchState& state = open.open(first.id);
+    visit_folder(search, first, initial, state);
+    pos.item = 1;  // the root, visited here
+    if (const SubtreeSummary* summary = summaries.find(first.id)) {
+      if (const auto last = subtree_to_skip(search, *summary, state)) {
+        skip_through(nodes, *last, pos);
+      }
+    }
   } else {
     // Its folder must be open after the entry before it, as in one walk.
     if (first.entry.parent < 0 ||
@@ -347,18 +432,39 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
     std::optional<OpenFolders> above = folders_above(search, first, initial, entries);
     if (!above) return false;
     open = std::move(*above);
-  }
-  for (const FileNode* node : nodes) {
-    for (const FileItem& item : std::span(node->data).subspan(skip)) {
-      if (!open.close_down_to(item.entry.parent)) return false;
-      const MatchState& parent = open.innermost();
-      if (item.entry.is_folder()) {
-        visit_folder(search, item, parent, open.open(item.id));
-      } else {
-        visit_entry(search, EntryRef{item.entry, search.db, item.id}, parent, scratch);
+    // The stretch may start inside a subtree to skip; the outermost such
+    // holds the others.
+    for (std::size_t level = 0; level < open.depth(); ++level) {
+      const FileId id = open.id_at(level);
+      const auto summary =
+          std::ranges::lower_bound(search.db.subtree_summaries, id, {}, &SubtreeSummary::folder);
+      if (summary == search.db.subtree_summaries.end() || summary->folder != id) continue;
+      if (const auto last = subtree_to_skip(search, *summary, open.state_at(level))) {
+        skip_through(nodes, *last, pos);
+        break;
       }
     }
-    skip = 0;
+  }
+  while (pos.node < nodes.size()) {
+    const std::span<const FileItem> items(nodes[pos.node]->data);
+    if (pos.item == items.size()) {
+      pos = {pos.node + 1, 0};
+      continue;
+    }
+    const FileItem& item = items[pos.item++];
+    if (!open.close_down_to(item.entry.parent)) return false;
+    const MatchState& parent = open.innermost();
+    if (!item.entry.is_folder()) {
+      visit_entry(search, EntryRef{item.entry, search.db, item.id}, parent, scratch);
+      continue;
+    }
+    MatchState& state = open.open(item.id);
+    visit_folder(search, item, parent, state);
+    if (const SubtreeSummary* summary = summaries.find(item.id)) {
+      if (const auto last = subtree_to_skip(search, *summary, state)) {
+        skip_through(nodes, *last, pos);
+      }
+    }
   }
   return true;
 }

@@ -402,6 +402,45 @@ TEST(SearchFileDb, WalkInIdOrderAgreesWithThePlainWalkOnARealTree) {
   }
 }
 
+// A folder's subtree is passed over only when its names lack a character
+// that every candidate of the folder's state still needs. Each case hides the
+// one character a hit needs where a careless summary would not see it; the
+// folder "top" holds enough entries to be summarised (digits only, which the
+// queries never need), and the hit must come out as the plain walk finds it.
+TEST(SearchFileDb, SkippedSubtreesLoseNoHit) {
+  struct Case {
+    std::string_view what;
+    std::string_view paths;  // below "top/", after the filler
+    std::string_view query;
+    std::string_view hit;
+  };
+  const Case cases[] = {
+      {"letters only through a Han reading", "\xE5\x8C\x97\xE4\xBA\xAC\n", "bj",
+       "r/top/\xE5\x8C\x97\xE4\xBA\xAC"},  // 北京
+      {"a letter only through an accent fold", "caf\xC3\xA9\n", "cafe", "r/top/caf\xC3\xA9"},
+      {"letters only in capitals", "README\n", "readme", "r/top/README"},
+      {"the letter only in the subtree's last entry", "d/e/zed\n", "zed", "r/top/d/e/zed"},
+      {"letters consumed by the folder itself", "c\n", "topc", "r/top/c"},
+      {"a separator step inside the subtree", "x/b\n", "x/b", "r/top/x/b"},
+      {"the entry right after a skipped subtree", "d/1/2\n", "qz", "r/qz"},
+  };
+  std::string filler;
+  for (int i = 0; i < 8; ++i) filler += "top/" + std::to_string(i) + "\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TestDb t("r", filler + "top/" + std::string(c.paths) + "qz\n");
+    ASSERT_EQ(t.db.file_name(2), "top");
+    ASSERT_THAT(t.db.subtree_summaries,
+                testing::Contains(testing::Field(&SubtreeSummary::folder, FileId{2})));
+    const SearchOutcome plain = plain_walk(t.db, c.query);
+    const SearchOutcome skipping = search(t.db, c.query, false).outcome;
+    expect_same_outcome(skipping, plain);
+    std::vector<std::string> paths;
+    for (const Hit& hit : hits_of(t.db, skipping.results)) paths.push_back(hit.path);
+    EXPECT_THAT(paths, testing::Contains(std::string(c.hit)));
+  }
+}
+
 // A path list that adds entries to folders listed earlier is numbered out of
 // pre-order: the walk in id order notices, and the search walks it the plain
 // way, giving the same outcome.
