@@ -77,8 +77,11 @@ std::optional<MatchState> visit_entry(const Search& search, EntryRef entry,
                                       const MatchState& parent, MatchState& scratch) {
   const bool is_folder = entry.is_folder();
   if (!is_folder) {
+    // A file that cannot beat the floor would be refused uncounted, so it
+    // need not be scored.
     const std::optional<Candidate> best =
-        match_file(entry.name(), search.query, parent, search.table, scratch);
+        match_file(entry.name(), search.query, parent, search.table, scratch,
+                   admission_floor(search.accumulator));
     if (best) offer_result(search.accumulator, entry.id, best->score, best->positions);
     return std::nullopt;
   }
@@ -269,13 +272,23 @@ class OpenFolders {
   MatchState& open(FileId id) {
     if (depth_ == levels_.size()) levels_.emplace_back();
     levels_[depth_].id = id;
+    levels_[depth_].file_bound.reset();
     return levels_[depth_++].state;
+  }
+
+  // ascii_file_score_bound of the innermost state, worked out once it is
+  // asked for.
+  double innermost_file_bound() {
+    Level& level = levels_[depth_ - 1];
+    if (!level.file_bound) level.file_bound = ascii_file_score_bound(level.state);
+    return *level.file_bound;
   }
 
  private:
   struct Level {
     FileId id = 0;
     MatchState state{0, 0};
+    std::optional<double> file_bound;
   };
   std::deque<Level> levels_;
   std::size_t depth_ = 0;
@@ -455,6 +468,12 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
     if (!open.close_down_to(item.entry.parent)) return false;
     const MatchState& parent = open.innermost();
     if (!item.entry.is_folder()) {
+      // Once the heap holds hits that no file here can beat, an ASCII name
+      // need not be scored: its offer would be refused uncounted.
+      if (open.innermost_file_bound() <= admission_floor(search.accumulator) &&
+          is_ascii_name(item.entry.name.view())) {
+        continue;
+      }
       visit_entry(search, EntryRef{item.entry, search.db, item.id}, parent, scratch);
       continue;
     }

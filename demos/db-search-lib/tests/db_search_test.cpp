@@ -369,9 +369,39 @@ SearchOutcome plain_walk(const FileDb& db, std::string_view query) {
   });
 }
 
-// The search walks a scanner-built database in id order; that must give
-// exactly what the plain walk over the children lists gives, sequentially.
-// On the pool only the kept scores are certain to agree.
+// The walk that leaves nothing out: every entry matched by match_component
+// against its folder's state, in pre-order with children in ascending id,
+// every full match offered.
+SearchOutcome unpruned_walk(const FileDb& db, std::string_view query) {
+  return walk_with(query, [&](const Query& q, const MatchState& initial,
+                              const CharMatchTable& table, SharedVisitDbResult& accumulator) {
+    std::vector<std::pair<FileId, MatchState>> pending{{db.roots.front(), initial}};
+    while (!pending.empty()) {
+      const auto [id, parent] = std::move(pending.back());
+      pending.pop_back();
+      const EntryRef entry = db.get(id);
+      std::optional<MatchState> state =
+          match_component(entry.name(), q, parent, !entry.is_folder(), table);
+      if (!state) continue;
+      if (const MatchCell& full = state->cells.back(); !full.empty()) {
+        const Candidate& best = full.candidates().front();
+        offer_result(accumulator, id, best.score, best.positions);
+      }
+      if (!entry.is_folder()) continue;
+      match_step("/", q, table, *state);
+      state->cells.back().clear();
+      const std::vector<FileId> children = entry.child_ids();
+      for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        pending.emplace_back(*child, *state);
+      }
+    }
+  });
+}
+
+// The search walks a scanner-built database in id order, skipping subtrees
+// and files that cannot matter; that must give exactly what the plain walk
+// over the children lists gives, and what the walk that scores every entry
+// gives, sequentially. On the pool only the kept scores are certain to agree.
 TEST(SearchFileDb, WalkInIdOrderAgreesWithThePlainWalkOnARealTree) {
   const std::string real_tree = "/usr/share/doc";
   if (!std::filesystem::is_directory(real_tree)) GTEST_SKIP() << real_tree << " is missing";
@@ -380,6 +410,7 @@ TEST(SearchFileDb, WalkInIdOrderAgreesWithThePlainWalkOnARealTree) {
   testing::internal::CaptureStdout();  // the scanner's progress lines
   Scanner(db).scan(real_tree, window);
   testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(db.subtree_summaries.empty());
   for (const std::string& query : queries_from(db, 200)) {
     SCOPED_TRACE(query);
     const SearchOutcome plain = plain_walk(db, query);
@@ -392,6 +423,7 @@ TEST(SearchFileDb, WalkInIdOrderAgreesWithThePlainWalkOnARealTree) {
       if (!parallel) {
         expect_same_outcome(in_id_order, plain);
         expect_same_outcome(search(db, query, false).outcome, plain);
+        expect_same_outcome(plain, unpruned_walk(db, query));
         continue;
       }
       ASSERT_EQ(in_id_order.results.size(), plain.results.size());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <ostream>
 #include <utility>
 
@@ -497,7 +499,7 @@ void match_step(std::string_view step, const Query& query, const CharMatchTable&
 
 std::optional<Candidate> match_file(std::string_view name, const Query& query,
                                     const MatchState& parent, const CharMatchTable& table,
-                                    MatchState& scratch) {
+                                    MatchState& scratch, double floor) {
   if (name.empty()) return std::nullopt;
   const std::uint64_t n = query.char_count;
   // Every character of an ASCII name has at most one-character matches, so
@@ -530,6 +532,10 @@ std::optional<Candidate> match_file(std::string_view name, const Query& query,
     // furthest parent candidate on.
     if (n - count > std::min(parent.max_reached, n - 1)) return std::nullopt;
     const std::uint64_t first_live = n - count;
+    if (floor != -std::numeric_limits<double>::infinity() &&
+        ascii_file_score_bound(parent, first_live) <= floor) {
+      return std::nullopt;
+    }
     scratch.cells.resize(n + 1);
     const std::uint64_t filled = std::min(parent.max_reached, n);
     for (std::uint64_t k = first_live; k <= n; ++k) {
@@ -560,6 +566,29 @@ std::optional<Candidate> match_file(std::string_view name, const Query& query,
   Candidate best = full.candidates().front();
   best.score += COMPONENT_PENALTY;
   return best;
+}
+
+bool is_ascii_name(std::string_view name) {
+  return is_ascii(name);
+}
+
+double ascii_file_score_bound(const MatchState& parent, std::uint64_t first_cell) {
+  constexpr double BEST_WEIGHT = std::max(WEIGHT_TABLE[0], WEIGHT_TABLE[1]);
+  constexpr double LATER_INCREMENT = BEST_WEIGHT + WORD_START_BONUS;
+  static_assert(PLAIN_MATCH_SCORE <= LATER_INCREMENT && WORD_START_BONUS <= FIRST_CHAR_BONUS);
+  double bound = -std::numeric_limits<double>::infinity();
+  const std::uint64_t top = std::min(parent.max_reached, parent.query_len);
+  for (std::uint64_t k = first_cell; k <= top; ++k) {
+    const auto left = static_cast<double>(parent.query_len - k);
+    // The runs of the extensions add up to left * run + RUN_GAIN * (0 + 1 +
+    // ... + left - 1); one of them may be on the name's first character.
+    double gains = RUN_GAIN * left * (left - 1) / 2 + LATER_INCREMENT * left;
+    if (left > 0) gains += FIRST_CHAR_BONUS - WORD_START_BONUS;
+    for (const Candidate& c : parent.cells[k].candidates()) {
+      bound = std::max(bound, c.score + left * c.run + gains + COMPONENT_PENALTY);
+    }
+  }
+  return bound + 1e-9 * (1.0 + std::abs(bound));
 }
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -228,8 +229,27 @@ void match_step(std::string_view step, const Query& query, const CharMatchTable&
 // absent or its last cell is empty. The search asks only this of a file, so it
 // skips the merge and penalty of every other cell. `scratch` holds the working
 // state; a caller that reuses it across files allocates no state per file.
+// With a `floor`, an ASCII name whose best match provably scores at most
+// `floor` (ascii_file_score_bound) may be answered as absent unscored; a
+// name that is scored is answered as without it.
 std::optional<Candidate> match_file(std::string_view name, const Query& query,
                                     const MatchState& parent, const CharMatchTable& table,
-                                    MatchState& scratch);
+                                    MatchState& scratch,
+                                    double floor = -std::numeric_limits<double>::infinity());
+
+// Whether every byte of `name` is below U+0080.
+bool is_ascii_name(std::string_view name);
+
+// A score that match_file never exceeds for a file whose name is ASCII,
+// against `parent`, counting only the candidates of cells `first_cell` on
+// (the others being known not to reach the last cell). Such a name's
+// characters match one query character each, so a full match extends a
+// candidate of some cell k by one character for each of the n - k query
+// characters left; each extension gains the run so far, which grows by
+// RUN_GAIN per extension and never otherwise, plus the best weight and a
+// bonus, FIRST_CHAR_BONUS for at most one of them; then the file pays
+// COMPONENT_PENALTY. The figure is rounded up well beyond what the sums'
+// rounding could cost.
+double ascii_file_score_bound(const MatchState& parent, std::uint64_t first_cell = 0);
 
 }  // namespace korvane
