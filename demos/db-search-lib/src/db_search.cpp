@@ -272,23 +272,20 @@ class OpenFolders {
   MatchState& open(FileId id) {
     if (depth_ == levels_.size()) levels_.emplace_back();
     levels_[depth_].id = id;
-    levels_[depth_].file_bound.reset();
+    levels_[depth_].dead = depth_ > 0 && levels_[depth_ - 1].dead;
     return levels_[depth_++].state;
   }
 
-  // ascii_file_score_bound of the innermost state, worked out once it is
-  // asked for.
-  double innermost_file_bound() {
-    Level& level = levels_[depth_ - 1];
-    if (!level.file_bound) level.file_bound = ascii_file_score_bound(level.state);
-    return *level.file_bound;
-  }
+  // A dead folder's subtree holds no entry whose offer would count: its
+  // entries are passed over and its folders open dead, with no state.
+  bool innermost_dead() const { return levels_[depth_ - 1].dead; }
+  void kill_innermost() { levels_[depth_ - 1].dead = true; }
 
  private:
   struct Level {
     FileId id = 0;
     MatchState state{0, 0};
-    std::optional<double> file_bound;
+    bool dead = false;
   };
   std::deque<Level> levels_;
   std::size_t depth_ = 0;
@@ -413,8 +410,37 @@ void skip_through(std::span<const FileNode* const> nodes, FileId last, StretchPo
       items.begin());
 }
 
-// Visits the entries of `nodes` in id order, skipping the subtrees that
-// subtree_to_skip rules out. The entry before them (if any) is `previous`.
+// Whether no entry below a folder whose children start from `state` can
+// make an offer that counts: once the heap is full, an offer at or below
+// its floor is refused uncounted, and the floor only rises.
+bool cannot_beat_floor(const Search& search, const MatchState& state) {
+  const double floor = admission_floor(search.accumulator);
+  return floor != -std::numeric_limits<double>::infinity() && subtree_score_bound(state) <= floor;
+}
+
+// Leaves out the subtree of the innermost open folder, just visited, when it
+// can give no counted offer: jumps past it when its summary rules out its
+// names, else marks the folder dead if no match below could beat the
+// floor; that subtree is then jumped over too when its range is known.
+void leave_out_below(const Search& search, const SubtreeSummary* summary,
+                     std::span<const FileNode* const> nodes, OpenFolders& open, StretchPos& pos) {
+  const MatchState& state = open.innermost();
+  if (summary != nullptr) {
+    if (const auto last = subtree_to_skip(search, *summary, state)) {
+      skip_through(nodes, *last, pos);
+      return;
+    }
+  }
+  if (!cannot_beat_floor(search, state)) return;
+  if (summary != nullptr) {
+    skip_through(nodes, summary->last, pos);
+  } else {
+    open.kill_innermost();
+  }
+}
+
+// Visits the entries of `nodes` in id order, leaving out the subtrees that
+// can give no counted offer (leave_out_below). The entry before them (if any) is `previous`.
 // False when the database proves not to be in pre-order, or its folders
 // nest deeper than the stretch is long; the offers made so far are then of
 // no use.
@@ -429,11 +455,7 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
     MatchState& state = open.open(first.id);
     visit_folder(search, first, initial, state);
     pos.item = 1;  // the root, visited here
-    if (const SubtreeSummary* summary = summaries.find(first.id)) {
-      if (const auto last = subtree_to_skip(search, *summary, state)) {
-        skip_through(nodes, *last, pos);
-      }
-    }
+    leave_out_below(search, summaries.find(first.id), nodes, open, pos);
   } else {
     // Its folder must be open after the entry before it, as in one walk.
     if (first.entry.parent < 0 ||
@@ -445,8 +467,8 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
     std::optional<OpenFolders> above = folders_above(search, first, initial, entries);
     if (!above) return false;
     open = std::move(*above);
-    // The stretch may start inside a subtree to skip; the outermost such
-    // holds the others.
+    // The stretch may start inside a subtree to leave out; the outermost
+    // such holds the others.
     for (std::size_t level = 0; level < open.depth(); ++level) {
       const FileId id = open.id_at(level);
       const auto summary =
@@ -457,6 +479,7 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
         break;
       }
     }
+    if (!open.empty() && cannot_beat_floor(search, open.innermost())) open.kill_innermost();
   }
   while (pos.node < nodes.size()) {
     const std::span<const FileItem> items(nodes[pos.node]->data);
@@ -467,23 +490,17 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
     const FileItem& item = items[pos.item++];
     if (!open.close_down_to(item.entry.parent)) return false;
     const MatchState& parent = open.innermost();
+    if (open.innermost_dead()) {
+      if (item.entry.is_folder()) open.open(item.id);
+      continue;
+    }
     if (!item.entry.is_folder()) {
-      // Once the heap holds hits that no file here can beat, an ASCII name
-      // need not be scored: its offer would be refused uncounted.
-      if (open.innermost_file_bound() <= admission_floor(search.accumulator) &&
-          is_ascii_name(item.entry.name.view())) {
-        continue;
-      }
       visit_entry(search, EntryRef{item.entry, search.db, item.id}, parent, scratch);
       continue;
     }
     MatchState& state = open.open(item.id);
     visit_folder(search, item, parent, state);
-    if (const SubtreeSummary* summary = summaries.find(item.id)) {
-      if (const auto last = subtree_to_skip(search, *summary, state)) {
-        skip_through(nodes, *last, pos);
-      }
-    }
+    leave_out_below(search, summaries.find(item.id), nodes, open, pos);
   }
   return true;
 }

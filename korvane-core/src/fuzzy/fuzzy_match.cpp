@@ -572,23 +572,48 @@ bool is_ascii_name(std::string_view name) {
   return is_ascii(name);
 }
 
-double ascii_file_score_bound(const MatchState& parent, std::uint64_t first_cell) {
-  constexpr double BEST_WEIGHT = std::max(WEIGHT_TABLE[0], WEIGHT_TABLE[1]);
-  constexpr double LATER_INCREMENT = BEST_WEIGHT + WORD_START_BONUS;
-  static_assert(PLAIN_MATCH_SCORE <= LATER_INCREMENT && WORD_START_BONUS <= FIRST_CHAR_BONUS);
+namespace {
+
+// The highest score a candidate of cell k..top of `state` can reach by one
+// more component, when `increment(left)` bounds the weights and bonuses of
+// `left` extensions. Rounded up well beyond what the sums' rounding could
+// cost.
+template <typename Increments>
+double score_bound(const MatchState& state, std::uint64_t first_cell, Increments increments) {
   double bound = -std::numeric_limits<double>::infinity();
-  const std::uint64_t top = std::min(parent.max_reached, parent.query_len);
+  const std::uint64_t top = std::min(state.max_reached, state.query_len);
   for (std::uint64_t k = first_cell; k <= top; ++k) {
-    const auto left = static_cast<double>(parent.query_len - k);
+    const auto left = static_cast<double>(state.query_len - k);
     // The runs of the extensions add up to left * run + RUN_GAIN * (0 + 1 +
-    // ... + left - 1); one of them may be on the name's first character.
-    double gains = RUN_GAIN * left * (left - 1) / 2 + LATER_INCREMENT * left;
-    if (left > 0) gains += FIRST_CHAR_BONUS - WORD_START_BONUS;
-    for (const Candidate& c : parent.cells[k].candidates()) {
+    // ... + left - 1).
+    const double gains = RUN_GAIN * left * (left - 1) / 2 + increments(left);
+    for (const Candidate& c : state.cells[k].candidates()) {
       bound = std::max(bound, c.score + left * c.run + gains + COMPONENT_PENALTY);
     }
   }
   return bound + 1e-9 * (1.0 + std::abs(bound));
+}
+
+constexpr double BEST_WEIGHT = std::max(WEIGHT_TABLE[0], WEIGHT_TABLE[1]);
+static_assert(PLAIN_MATCH_SCORE <= BEST_WEIGHT + WORD_START_BONUS &&
+              WORD_START_BONUS <= FIRST_CHAR_BONUS);
+
+}  // namespace
+
+double ascii_file_score_bound(const MatchState& parent, std::uint64_t first_cell) {
+  // One extension at most is on the name's first character.
+  return score_bound(parent, first_cell, [](double left) {
+    const double later = (BEST_WEIGHT + WORD_START_BONUS) * left;
+    return left > 0 ? later + (FIRST_CHAR_BONUS - WORD_START_BONUS) : later;
+  });
+}
+
+double subtree_score_bound(const MatchState& state) {
+  // A whole reading of L letters gains L * run + L * (L + 1) + a bonus and
+  // its run grows by RUN_GAIN * L; L one-character extensions at the best
+  // weight and bonus gain L * run + RUN_GAIN * L * (L - 1) / 2 + 10 * L,
+  // which is no less for every L >= 1. Prefixes of a reading gain less.
+  return score_bound(state, 0, [](double left) { return (BEST_WEIGHT + FIRST_CHAR_BONUS) * left; });
 }
 
 }  // namespace korvane

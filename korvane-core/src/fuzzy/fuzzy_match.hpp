@@ -252,4 +252,15 @@ bool is_ascii_name(std::string_view name);
 // rounding could cost.
 double ascii_file_score_bound(const MatchState& parent, std::uint64_t first_cell = 0);
 
+// A score that no full match of an entry below a folder exceeds, when the
+// folder's children start from `state`. Every such match extends a
+// candidate of some cell k over the n - k query characters left; a pinyin
+// extension of L characters gains no more than L one-character extensions
+// would, each of which gains the run so far (grown by RUN_GAIN per
+// character, and only shrunk by decays and merges) plus the best weight and
+// FIRST_CHAR_BONUS; the entry's own component pays COMPONENT_PENALTY, and
+// the components between add only penalties. Rounded up as
+// ascii_file_score_bound is.
+double subtree_score_bound(const MatchState& state);
+
 }  // namespace korvane
