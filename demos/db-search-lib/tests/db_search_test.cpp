@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "bench/path_list.hpp"
@@ -396,6 +397,26 @@ SearchOutcome unpruned_walk(const FileDb& db, std::string_view query) {
       }
     }
   });
+}
+
+// The generated tree sorted by path is numbered in pre-order, so the search
+// walks it in id order and leaves out what cannot count, here among Han
+// names matched through their readings too.
+TEST(SearchFileDb, LeavingOutWhatCannotCountChangesNothing) {
+  std::vector<std::string> lines;
+  std::istringstream generated(generated_tree());
+  for (std::string line; std::getline(generated, line);) lines.push_back(line + "\n");
+  std::ranges::sort(lines);
+  std::string sorted;
+  for (const std::string& line : lines) sorted += line;
+  const TestDb t("root", sorted);
+  ASSERT_FALSE(t.db.subtree_summaries.empty());
+  std::vector<std::string_view> queries = QUERIES;
+  queries.insert(queries.end(), {"bj", "shuju", "beijingshuju", "bjsj", "datapy"});
+  for (const std::string_view query : queries) {
+    SCOPED_TRACE(query);
+    expect_same_outcome(search(t.db, query, false).outcome, unpruned_walk(t.db, query));
+  }
 }
 
 // The search walks a scanner-built database in id order, skipping subtrees
