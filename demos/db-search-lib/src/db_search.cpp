@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <deque>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -73,15 +73,17 @@ void step_into_folder(const Search& search, MatchState& state) {
 // child inherits its folder's hit. For a file, returns nothing.
 // `scratch` is the calling thread's working state for files; no match spans
 // two visits, so whatever else that thread runs meanwhile may use it too.
+// `file_bounds`, if not empty, are ascii_file_score_bounds(parent).
 std::optional<MatchState> visit_entry(const Search& search, EntryRef entry,
-                                      const MatchState& parent, MatchState& scratch) {
+                                      const MatchState& parent, MatchState& scratch,
+                                      std::span<const double> file_bounds = {}) {
   const bool is_folder = entry.is_folder();
   if (!is_folder) {
     // A file that cannot beat the floor would be refused uncounted, so it
     // need not be scored.
     const std::optional<Candidate> best =
         match_file(entry.name(), search.query, parent, search.table, scratch,
-                   admission_floor(search.accumulator));
+                   admission_floor(search.accumulator), file_bounds);
     if (best) offer_result(search.accumulator, entry.id, best->score, best->positions);
     return std::nullopt;
   }
@@ -254,15 +256,15 @@ std::vector<const FileNode*> nodes_in_order(const FileDb& db) {
 class OpenFolders {
  public:
   bool empty() const { return depth_ == 0; }
-  const MatchState& innermost() const { return levels_[depth_ - 1].state; }
+  const MatchState& innermost() const { return levels_[depth_ - 1]->state; }
   std::size_t depth() const { return depth_; }
-  FileId id_at(std::size_t level) const { return levels_[level].id; }
-  const MatchState& state_at(std::size_t level) const { return levels_[level].state; }
+  FileId id_at(std::size_t level) const { return levels_[level]->id; }
+  const MatchState& state_at(std::size_t level) const { return levels_[level]->state; }
 
   // Closes folders until `parent` is the innermost; false when it is not open.
   bool close_down_to(std::int32_t parent) {
     if (parent < 0) return false;
-    while (depth_ > 0 && levels_[depth_ - 1].id != static_cast<FileId>(parent)) --depth_;
+    while (depth_ > 0 && levels_[depth_ - 1]->id != static_cast<FileId>(parent)) --depth_;
     return depth_ > 0;
   }
 
@@ -270,24 +272,39 @@ class OpenFolders {
   // in for its children; the states of the folders around it stay where
   // they are.
   MatchState& open(FileId id) {
-    if (depth_ == levels_.size()) levels_.emplace_back();
-    levels_[depth_].id = id;
-    levels_[depth_].dead = depth_ > 0 && levels_[depth_ - 1].dead;
-    return levels_[depth_++].state;
+    if (depth_ == levels_.size()) levels_.push_back(std::make_unique<Level>());
+    levels_[depth_]->id = id;
+    levels_[depth_]->dead = depth_ > 0 && levels_[depth_ - 1]->dead;
+    levels_[depth_]->bounds_known = false;
+    return levels_[depth_++]->state;
   }
 
   // A dead folder's subtree holds no entry whose offer would count: its
   // entries are passed over and its folders open dead, with no state.
-  bool innermost_dead() const { return levels_[depth_ - 1].dead; }
-  void kill_innermost() { levels_[depth_ - 1].dead = true; }
+  bool innermost_dead() const { return levels_[depth_ - 1]->dead; }
+  void kill_innermost() { levels_[depth_ - 1]->dead = true; }
+
+  // ascii_file_score_bounds of the innermost state, worked out when first
+  // asked for.
+  std::span<const double> innermost_file_bounds() {
+    Level& level = *levels_[depth_ - 1];
+    if (!level.bounds_known) {
+      ascii_file_score_bounds(level.state, level.file_bounds);
+      level.bounds_known = true;
+    }
+    return level.file_bounds;
+  }
 
  private:
   struct Level {
     FileId id = 0;
     MatchState state{0, 0};
     bool dead = false;
+    bool bounds_known = false;
+    std::vector<double> file_bounds;
   };
-  std::deque<Level> levels_;
+  // Apart, so that opening a level moves no state a caller holds.
+  std::vector<std::unique_ptr<Level>> levels_;
   std::size_t depth_ = 0;
 };
 
@@ -495,7 +512,11 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
       continue;
     }
     if (!item.entry.is_folder()) {
-      visit_entry(search, EntryRef{item.entry, search.db, item.id}, parent, scratch);
+      // The bounds pay off only once there is a floor to hold them against.
+      const bool floored =
+          admission_floor(search.accumulator) != -std::numeric_limits<double>::infinity();
+      visit_entry(search, EntryRef{item.entry, search.db, item.id}, parent, scratch,
+                  floored ? open.innermost_file_bounds() : std::span<const double>{});
       continue;
     }
     MatchState& state = open.open(item.id);

@@ -499,7 +499,8 @@ void match_step(std::string_view step, const Query& query, const CharMatchTable&
 
 std::optional<Candidate> match_file(std::string_view name, const Query& query,
                                     const MatchState& parent, const CharMatchTable& table,
-                                    MatchState& scratch, double floor) {
+                                    MatchState& scratch, double floor,
+                                    std::span<const double> bounds) {
   if (name.empty()) return std::nullopt;
   const std::uint64_t n = query.char_count;
   // Every character of an ASCII name has at most one-character matches, so
@@ -533,7 +534,8 @@ std::optional<Candidate> match_file(std::string_view name, const Query& query,
     if (n - count > std::min(parent.max_reached, n - 1)) return std::nullopt;
     const std::uint64_t first_live = n - count;
     if (floor != -std::numeric_limits<double>::infinity() &&
-        ascii_file_score_bound(parent, first_live) <= floor) {
+        (bounds.empty() ? ascii_file_score_bound(parent, first_live) : bounds[first_live]) <=
+            floor) {
       return std::nullopt;
     }
     scratch.cells.resize(n + 1);
@@ -574,24 +576,44 @@ bool is_ascii_name(std::string_view name) {
 
 namespace {
 
-// The highest score a candidate of cell k..top of `state` can reach by one
+// The highest score a candidate of cells `first_cell` to `last_cell` of
+// `state` can reach by one
 // more component, when `increment(left)` bounds the weights and bonuses of
 // `left` extensions. Rounded up well beyond what the sums' rounding could
 // cost.
+// The highest score that the candidates of cell k of `state` can reach by
+// one more component, when `increments(left)` bounds the weights and
+// bonuses of `left` extensions; -infinity for an empty cell.
+template <typename Increments>
+double cell_score_bound(const MatchState& state, std::uint64_t k, Increments increments) {
+  double bound = -std::numeric_limits<double>::infinity();
+  const auto left = static_cast<double>(state.query_len - k);
+  // The runs of the extensions add up to left * run + RUN_GAIN * (0 + 1 +
+  // ... + left - 1).
+  const double gains = RUN_GAIN * left * (left - 1) / 2 + increments(left);
+  for (const Candidate& c : state.cells[k].candidates()) {
+    bound = std::max(bound, c.score + left * c.run + gains + COMPONENT_PENALTY);
+  }
+  return bound;
+}
+
+// `bound` rounded up well beyond what the sums' rounding could cost. It
+// grows with `bound`, so rounding the greatest of several bounds gives the
+// greatest of them rounded.
+double rounded_up(double bound) {
+  if (bound == -std::numeric_limits<double>::infinity()) return bound;  // no candidate
+  return bound + 1e-9 * (1.0 + std::abs(bound));
+}
+
+// The greatest cell_score_bound of cells `first_cell` on, rounded up.
 template <typename Increments>
 double score_bound(const MatchState& state, std::uint64_t first_cell, Increments increments) {
   double bound = -std::numeric_limits<double>::infinity();
   const std::uint64_t top = std::min(state.max_reached, state.query_len);
   for (std::uint64_t k = first_cell; k <= top; ++k) {
-    const auto left = static_cast<double>(state.query_len - k);
-    // The runs of the extensions add up to left * run + RUN_GAIN * (0 + 1 +
-    // ... + left - 1).
-    const double gains = RUN_GAIN * left * (left - 1) / 2 + increments(left);
-    for (const Candidate& c : state.cells[k].candidates()) {
-      bound = std::max(bound, c.score + left * c.run + gains + COMPONENT_PENALTY);
-    }
+    bound = std::max(bound, cell_score_bound(state, k, increments));
   }
-  return bound + 1e-9 * (1.0 + std::abs(bound));
+  return rounded_up(bound);
 }
 
 constexpr double BEST_WEIGHT = std::max(WEIGHT_TABLE[0], WEIGHT_TABLE[1]);
@@ -600,12 +622,29 @@ static_assert(PLAIN_MATCH_SCORE <= BEST_WEIGHT + WORD_START_BONUS &&
 
 }  // namespace
 
+namespace {
+
+// One extension at most is on the name's first character.
+double file_increments(double left) {
+  const double later = (BEST_WEIGHT + WORD_START_BONUS) * left;
+  return left > 0 ? later + (FIRST_CHAR_BONUS - WORD_START_BONUS) : later;
+}
+
+}  // namespace
+
 double ascii_file_score_bound(const MatchState& parent, std::uint64_t first_cell) {
-  // One extension at most is on the name's first character.
-  return score_bound(parent, first_cell, [](double left) {
-    const double later = (BEST_WEIGHT + WORD_START_BONUS) * left;
-    return left > 0 ? later + (FIRST_CHAR_BONUS - WORD_START_BONUS) : later;
-  });
+  return score_bound(parent, first_cell, file_increments);
+}
+
+void ascii_file_score_bounds(const MatchState& parent, std::vector<double>& out) {
+  const std::uint64_t n = parent.query_len;
+  const std::uint64_t top = std::min(parent.max_reached, n);
+  out.assign(n + 1, -std::numeric_limits<double>::infinity());
+  double bound = -std::numeric_limits<double>::infinity();
+  for (std::uint64_t k = top + 1; k-- > 0;) {
+    bound = std::max(bound, cell_score_bound(parent, k, file_increments));
+    out[k] = rounded_up(bound);
+  }
 }
 
 double subtree_score_bound(const MatchState& state) {

@@ -231,11 +231,13 @@ void match_step(std::string_view step, const Query& query, const CharMatchTable&
 // state; a caller that reuses it across files allocates no state per file.
 // With a `floor`, an ASCII name whose best match provably scores at most
 // `floor` (ascii_file_score_bound) may be answered as absent unscored; a
-// name that is scored is answered as without it.
+// name that is scored is answered as without it. `bounds`, when given, must
+// be ascii_file_score_bounds(parent), which saves working them out per file.
 std::optional<Candidate> match_file(std::string_view name, const Query& query,
                                     const MatchState& parent, const CharMatchTable& table,
                                     MatchState& scratch,
-                                    double floor = -std::numeric_limits<double>::infinity());
+                                    double floor = -std::numeric_limits<double>::infinity(),
+                                    std::span<const double> bounds = {});
 
 // Whether every byte of `name` is below U+0080.
 bool is_ascii_name(std::string_view name);
@@ -251,6 +253,10 @@ bool is_ascii_name(std::string_view name);
 // COMPONENT_PENALTY. The figure is rounded up well beyond what the sums'
 // rounding could cost.
 double ascii_file_score_bound(const MatchState& parent, std::uint64_t first_cell = 0);
+
+// Writes into `out` ascii_file_score_bound(parent, k) for every k from 0 to
+// the query's length, for the files of one folder.
+void ascii_file_score_bounds(const MatchState& parent, std::vector<double>& out);
 
 // A score that no full match of an entry below a folder exceeds, when the
 // folder's children start from `state`. Every such match extends a
