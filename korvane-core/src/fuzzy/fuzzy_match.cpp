@@ -167,6 +167,23 @@ void MatchCell::decay(double factor) {
   }
 }
 
+void MatchCell::decay_and_take_back(double factor, double run_factor) {
+  if (count_ == 0) return;
+  if (count_ == 1 && factor == 0.0) {
+    // The decay leaves {score, 0}; the candidate offered back has the same
+    // score, so it takes the slot exactly when its run is above 0, and
+    // either way the slot ends with the scaled run (never below 0).
+    slots_[0].run *= run_factor;
+    return;
+  }
+  const MatchCell before = *this;
+  decay(factor);
+  for (Candidate c : before.candidates()) {
+    c.run *= run_factor;
+    offer(std::move(c));
+  }
+}
+
 void MatchCell::add_to_scores(double delta) {
   for (std::uint32_t i = 0; i < count_; ++i) slots_[i].score += delta;
 }
@@ -487,12 +504,7 @@ void match_step(std::string_view step, const Query& query, const CharMatchTable&
   const double run_factor = run_factor_of(step);
   ++state.pos;
   for (MatchCell& cell : state.cells) {
-    const MatchCell before = cell;
-    cell.decay(decay);
-    for (Candidate c : before.candidates()) {
-      c.run *= run_factor;
-      cell.offer(std::move(c));
-    }
+    cell.decay_and_take_back(decay, run_factor);
     cell.add_to_scores(COMPONENT_PENALTY);
   }
 }

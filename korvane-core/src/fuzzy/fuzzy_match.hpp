@@ -130,6 +130,11 @@ class MatchCell {
   // Adds `delta` to every score; the order of the slots is kept.
   void add_to_scores(double delta);
 
+  // decay(factor), then offers back every candidate held before it, slot 0
+  // first, its run multiplied by `run_factor` (>= 0): a one-character
+  // component's pass over a cell that the character does not extend.
+  void decay_and_take_back(double factor, double run_factor);
+
   void clear() { count_ = 0; }
 
   std::span<const Candidate> candidates() const { return {slots_.data(), count_}; }
