@@ -523,6 +523,8 @@ std::optional<Candidate> match_file(std::string_view name, const Query& query,
   std::array<std::uint32_t, MAX_LIVE_NAME> matched;  // positions, descending
   std::uint64_t count = 0;
   const bool ascii = n != 0 && name.size() <= MAX_LIVE_NAME && is_ascii(name);
+  // The bound over every cell needs no look at the name's characters.
+  if (ascii && !bounds.empty() && bounds.front() <= floor) return std::nullopt;
   if (ascii) {
     const char32_t* const folded = query.folded_chars.data();
     std::size_t t = name.size();
