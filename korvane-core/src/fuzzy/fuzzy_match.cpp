@@ -468,7 +468,15 @@ void consume_name(std::string_view name, const Query& query, const CharMatchTabl
 void finish_component(std::string_view name, const Query& query, const MatchState& parent,
                       const CharMatchTable& table, MatchState& state) {
   consume_name(name, query, table, state, AllCellsLive{});
-  state.merge(parent, run_factor_of(name));
+  // With run factor 0 the merge changes nothing. Each parent candidate
+  // would come back with run 0 and its old score, to a cell that started
+  // as the parent's copy: characters only decay its runs (never below 0)
+  // and offers only put into slot 0 a candidate that scores at least as
+  // high, so slot 0 scores at least as high as the candidate, with a run no
+  // shorter, and the offer is discarded.
+  if (const double run_factor = run_factor_of(name); run_factor != 0.0) {
+    state.merge(parent, run_factor);
+  }
   for (MatchCell& cell : state.cells) cell.add_to_scores(COMPONENT_PENALTY);
 }
 
