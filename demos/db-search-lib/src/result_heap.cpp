@@ -43,10 +43,6 @@ void offer_result(SharedVisitDbResult& accumulator, FileId file_id, double score
   }
 }
 
-double admission_floor(const SharedVisitDbResult& accumulator) {
-  return accumulator.full_floor_.load(std::memory_order_relaxed);
-}
-
 std::uint64_t read_total_trying_to_insert(SharedVisitDbResult& accumulator) {
   std::shared_lock read(accumulator.lock_);
   return accumulator.result_.total_trying_to_insert;

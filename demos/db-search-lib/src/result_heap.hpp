@@ -67,8 +67,11 @@ void offer_result(SharedVisitDbResult& accumulator, FileId file_id, double score
 
 // A score at or below which every offer is refused without being counted.
 // It only rises during a search, so a hit found at or below it may be left
-// unoffered without changing the results or the count.
-double admission_floor(const SharedVisitDbResult& accumulator);
+// unoffered without changing the results or the count. Read for every
+// file scored, so inline.
+inline double admission_floor(const SharedVisitDbResult& accumulator) {
+  return accumulator.full_floor_.load(std::memory_order_relaxed);
+}
 
 // total_trying_to_insert, read under the shared lock.
 std::uint64_t read_total_trying_to_insert(SharedVisitDbResult& accumulator);
