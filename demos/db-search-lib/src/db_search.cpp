@@ -282,7 +282,10 @@ class OpenFolders {
   // A dead folder's subtree holds no entry whose offer would count: its
   // entries are passed over and its folders open dead, with no state.
   bool innermost_dead() const { return levels_[depth_ - 1]->dead; }
-  void kill_innermost() { levels_[depth_ - 1]->dead = true; }
+  // Marks the folder at `level` and those inside it dead.
+  void kill_from(std::size_t level) {
+    for (; level < depth_; ++level) levels_[level]->dead = true;
+  }
 
   // ascii_file_score_bounds of the innermost state, worked out when first
   // asked for.
@@ -365,23 +368,6 @@ bool is_open_at(const FileDb& db, FileId id, const FileItem& entry) {
   return false;
 }
 
-// The last id of the subtree of the folder that `summary` describes when no
-// entry in it can complete a match from `state`, the state its children start
-// from; nothing when one may. A candidate of cell k still needs every query
-// character from the k-th on, each consumed by a character of a name below
-// the folder or of a step between them. Cells 0 to the highest that holds a
-// candidate need ever more of the query, so if the subtree lacks a character
-// that the highest one needs, it lacks one that every candidate needs, and
-// holds no full match: no hit and no offer. The last cell holds none, since
-// stepping into a folder drops its full matches.
-std::optional<FileId> subtree_to_skip(const Search& search, const SubtreeSummary& summary,
-                                      const MatchState& state) {
-  std::uint64_t k = std::min(state.max_reached, state.query_len - 1);
-  while (k > 0 && state.cells[k].empty()) --k;
-  if ((search.needed_from[k] & ~summary.chars) == 0) return std::nullopt;
-  return summary.last;
-}
-
 // The summaries of the folders a walk in id order meets, looked up in
 // ascending id.
 class SummaryCursor {
@@ -428,31 +414,40 @@ void skip_through(std::span<const FileNode* const> nodes, FileId last, StretchPo
 }
 
 // Whether no entry below a folder whose children start from `state` can
-// make an offer that counts: once the heap is full, an offer at or below
-// its floor is refused uncounted, and the floor only rises.
-bool cannot_beat_floor(const Search& search, const MatchState& state) {
+// make an offer that counts, when the names below it hold no character
+// whose bit `chars` lacks. A candidate of cell k completes a match only if
+// those names hold every query character from the k-th on, each consumed by
+// a character of a name or of a step between them; and a match counts only
+// if it beats the heap's floor, since once the heap is full an offer at or
+// below the floor is refused uncounted, and the floor only rises
+// (subtree_score_bound bounds it). The last cell holds no candidate:
+// stepping into a folder drops its full matches.
+bool nothing_below_counts(const Search& search, const MatchState& state, CharMask chars) {
   const double floor = admission_floor(search.accumulator);
-  return floor != -std::numeric_limits<double>::infinity() && subtree_score_bound(state) <= floor;
+  const bool floored = floor != -std::numeric_limits<double>::infinity();
+  const std::uint64_t top = std::min(state.max_reached, state.query_len - 1);
+  for (std::uint64_t k = 0; k <= top; ++k) {
+    if (state.cells[k].empty() || (search.needed_from[k] & ~chars) != 0) continue;
+    if (!floored || subtree_score_bound(state, k) > floor) return false;
+  }
+  return true;
 }
 
-// Leaves out the subtree of the innermost open folder, just visited, when it
-// can give no counted offer: jumps past it when its summary rules out its
-// names, else marks the folder dead if no match below could beat the
-// floor; that subtree is then jumped over too when its range is known.
+// What a folder without a summary is known to hold below it: anything.
+constexpr CharMask ANY_CHARS = ~CharMask{0};
+
+// Leaves out the subtree of the innermost open folder, just visited, when
+// nothing below it counts: jumps past it when its range is known, else
+// marks the folder dead.
 void leave_out_below(const Search& search, const SubtreeSummary* summary,
                      std::span<const FileNode* const> nodes, OpenFolders& open, StretchPos& pos) {
-  const MatchState& state = open.innermost();
-  if (summary != nullptr) {
-    if (const auto last = subtree_to_skip(search, *summary, state)) {
-      skip_through(nodes, *last, pos);
-      return;
-    }
+  if (!nothing_below_counts(search, open.innermost(), summary ? summary->chars : ANY_CHARS)) {
+    return;
   }
-  if (!cannot_beat_floor(search, state)) return;
   if (summary != nullptr) {
     skip_through(nodes, summary->last, pos);
   } else {
-    open.kill_innermost();
+    open.kill_from(open.depth() - 1);
   }
 }
 
@@ -488,15 +483,21 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
     // such holds the others.
     for (std::size_t level = 0; level < open.depth(); ++level) {
       const FileId id = open.id_at(level);
-      const auto summary =
+      const auto found =
           std::ranges::lower_bound(search.db.subtree_summaries, id, {}, &SubtreeSummary::folder);
-      if (summary == search.db.subtree_summaries.end() || summary->folder != id) continue;
-      if (const auto last = subtree_to_skip(search, *summary, open.state_at(level))) {
-        skip_through(nodes, *last, pos);
-        break;
+      const SubtreeSummary* summary =
+          found != search.db.subtree_summaries.end() && found->folder == id ? &*found : nullptr;
+      if (!nothing_below_counts(search, open.state_at(level),
+                                summary ? summary->chars : ANY_CHARS)) {
+        continue;
       }
+      if (summary != nullptr) {
+        skip_through(nodes, summary->last, pos);
+      } else {
+        open.kill_from(level);
+      }
+      break;
     }
-    if (!open.empty() && cannot_beat_floor(search, open.innermost())) open.kill_innermost();
   }
   while (pos.node < nodes.size()) {
     const std::span<const FileItem> items(nodes[pos.node]->data);

@@ -669,23 +669,36 @@ void ascii_file_score_bounds(const MatchState& parent, std::vector<double>& out)
   }
 }
 
+namespace {
+
+// Only the first extension below the folder may take FIRST_CHAR_BONUS for
+// free. A later one in the same component as the one before it is not on
+// the component's first character; a later one in another component comes
+// after the end of the one before it, which cost the candidate
+// COMPONENT_PENALTY on top of the one the entry pays.
+constexpr double FIRST_BELOW = BEST_WEIGHT + FIRST_CHAR_BONUS;
+constexpr double LATER_BELOW =
+    std::max(BEST_WEIGHT + WORD_START_BONUS, BEST_WEIGHT + FIRST_CHAR_BONUS + COMPONENT_PENALTY);
+// A whole reading of L letters gains L * run + L * (L + 1) + a bonus (less
+// the penalty as above) and its run grows by RUN_GAIN * L; as L
+// one-character extensions it would be bounded by L * run + RUN_GAIN * L *
+// (L - 1) / 2 + FIRST_BELOW or LATER_BELOW + (L - 1) * LATER_BELOW, which is
+// no less for every L >= 1. Prefixes of a reading gain less.
+static_assert(FIRST_BELOW == 10.0 && LATER_BELOW == 6.0,
+              "the reading argument above holds for these");
+
+double increments_below(double left) {
+  return left > 0 ? FIRST_BELOW + LATER_BELOW * (left - 1) : 0.0;
+}
+
+}  // namespace
+
 double subtree_score_bound(const MatchState& state) {
-  // Only the first extension below the folder may take FIRST_CHAR_BONUS
-  // for free. A later one in the same component as the one before it is not
-  // on the component's first character; a later one in another component
-  // comes after the end of the one before it, which cost the candidate
-  // COMPONENT_PENALTY on top of the one the entry pays.
-  constexpr double FIRST = BEST_WEIGHT + FIRST_CHAR_BONUS;
-  constexpr double LATER =
-      std::max(BEST_WEIGHT + WORD_START_BONUS, BEST_WEIGHT + FIRST_CHAR_BONUS + COMPONENT_PENALTY);
-  // A whole reading of L letters gains L * run + L * (L + 1) + a bonus (less
-  // the penalty as above) and its run grows by RUN_GAIN * L; as L
-  // one-character extensions it would be bounded by L * run + RUN_GAIN * L *
-  // (L - 1) / 2 + FIRST or LATER + (L - 1) * LATER, which is no less for
-  // every L >= 1. Prefixes of a reading gain less.
-  static_assert(FIRST == 10.0 && LATER == 6.0, "the reading argument above holds for these");
-  return score_bound(state, 0,
-                     [](double left) { return left > 0 ? FIRST + LATER * (left - 1) : 0.0; });
+  return score_bound(state, 0, increments_below);
+}
+
+double subtree_score_bound(const MatchState& state, std::uint64_t cell) {
+  return rounded_up(cell_score_bound(state, cell, increments_below));
 }
 
 }  // namespace korvane

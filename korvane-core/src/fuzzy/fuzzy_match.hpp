@@ -264,14 +264,18 @@ double ascii_file_score_bound(const MatchState& parent, std::uint64_t first_cell
 void ascii_file_score_bounds(const MatchState& parent, std::vector<double>& out);
 
 // A score that no full match of an entry below a folder exceeds, when the
-// folder's children start from `state`. Every such match extends a
+// folder's children start from `state`; with a `cell`, one that no match
+// from a candidate of that cell exceeds. Every such match extends a
 // candidate of some cell k over the n - k query characters left; a pinyin
 // extension of L characters gains no more than L one-character extensions
 // would, each of which gains the run so far (grown by RUN_GAIN per
 // character, and only shrunk by decays and merges) plus the best weight and
-// FIRST_CHAR_BONUS; the entry's own component pays COMPONENT_PENALTY, and
-// the components between add only penalties. Rounded up as
-// ascii_file_score_bound is.
+// a bonus: FIRST_CHAR_BONUS for the first, and for each later one either a
+// word start's bonus or the first character's less the penalty of the
+// component it had to leave. The entry's own component pays
+// COMPONENT_PENALTY, and the components between add only penalties.
+// Rounded up as ascii_file_score_bound is.
 double subtree_score_bound(const MatchState& state);
+double subtree_score_bound(const MatchState& state, std::uint64_t cell);
 
 }  // namespace korvane
