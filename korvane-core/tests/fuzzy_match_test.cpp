@@ -539,3 +539,51 @@ TEST(IsWordStart, CasesAndSeparators) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// No match below a folder scores above the bound of the state its children
+// start from, nor an ASCII file above the file bound of its folder's state.
+// "ABc" meets the file bound exactly: A on the first character, then B as a
+// word start right after it.
+TEST(ScoreBounds, NoMatchScoresAboveItsBound) {
+  struct Case {
+    std::string_view query;
+    std::vector<std::string_view> folders;  // from the root down
+    std::string_view name;
+  };
+  const std::vector<Case> cases = {
+      {"AB", {"r"}, "ABc"},
+      {"ab", {"r", "a"}, "b"},
+      {"a/b", {"r", "a"}, "b"},
+      {"AbC", {"r", "Ab"}, "Cd"},
+      {"bj", {"r"}, "\xE5\x8C\x97\xE4\xBA\xAC"},       // 北京
+      {"beijing", {"r"}, "\xE5\x8C\x97\xE4\xBA\xAC"},  // 北京
+      {"zhb", {"r", "\xE5\xA3\xAE"}, "b"},             // 壮: zh as an initial
+      {"usrlibpy", {"", "usr", "lib"}, "py"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const Query query(c.query);
+    const CharMatchTable table = build_char_table(query);
+    MatchState state(query.char_count, BEFORE_FIRST);
+    std::vector<MatchState> below;  // the state each folder's children start from
+    for (std::string_view folder : c.folders) {
+      state = *match_component(folder, query, state, false, table);
+      state = *match_component("/", query, state, false, table);
+      state.cells.back().clear();
+      below.push_back(state);
+    }
+    const auto full = match_component(c.name, query, state, false, table);
+    ASSERT_TRUE(full && !full->cells.back().empty());
+    const double best = full->cells.back().candidates().front().score;
+    for (const MatchState& folder : below) EXPECT_LE(best, subtree_score_bound(folder));
+    if (is_ascii_name(c.name)) {
+      EXPECT_LE(best, ascii_file_score_bound(state));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvane

@@ -29,7 +29,8 @@ std::size_t node_bytes(const Node& node) {
 
 IndexStats measure_index(const FileDb& db) {
   IndexStats stats;
-  stats.bytes = db.roots.capacity() * sizeof(FileId);
+  stats.bytes = db.roots.capacity() * sizeof(FileId) +
+                db.subtree_summaries.capacity() * sizeof(SubtreeSummary);
   for_each_node(db.files, [&](const auto& node) {
     stats.entries += node.data.size();
     stats.bytes += node_bytes(node);

@@ -8,13 +8,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <deque>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
 
 #include "entry_finder.hpp"
+#include "fuzzy/char_mask.hpp"
 #include "output/print_stdout.hpp"
 
 namespace korvane {
@@ -45,6 +46,17 @@ struct Search {
   const CharMatchTable& table;
   SharedVisitDbResult& accumulator;
   mutable tbb::enumerable_thread_specific<MatchState> scratch{MatchState(0, 0)};
+  // Entry k: the bits of the query's folded characters from the k-th on,
+  // which a candidate that has matched k of them still needs.
+  std::vector<CharMask> needed_from = suffix_masks(query);
+
+  static std::vector<CharMask> suffix_masks(const Query& query) {
+    std::vector<CharMask> masks(query.char_count + 1, 0);
+    for (std::size_t k = query.char_count; k-- > 0;) {
+      masks[k] = masks[k + 1] | char_mask_bit(query.folded_chars[k]);
+    }
+    return masks;
+  }
 };
 
 // Turns a folder's own state, in place, into the state its children start
@@ -61,12 +73,17 @@ void step_into_folder(const Search& search, MatchState& state) {
 // child inherits its folder's hit. For a file, returns nothing.
 // `scratch` is the calling thread's working state for files; no match spans
 // two visits, so whatever else that thread runs meanwhile may use it too.
+// `file_bounds`, if not empty, are ascii_file_score_bounds(parent).
 std::optional<MatchState> visit_entry(const Search& search, EntryRef entry,
-                                      const MatchState& parent, MatchState& scratch) {
+                                      const MatchState& parent, MatchState& scratch,
+                                      std::span<const double> file_bounds = {}) {
   const bool is_folder = entry.is_folder();
   if (!is_folder) {
+    // A file that cannot beat the floor would be refused uncounted, so it
+    // need not be scored.
     const std::optional<Candidate> best =
-        match_file(entry.name(), search.query, parent, search.table, scratch);
+        match_file(entry.name(), search.query, parent, search.table, scratch,
+                   admission_floor(search.accumulator), file_bounds);
     if (best) offer_result(search.accumulator, entry.id, best->score, best->positions);
     return std::nullopt;
   }
@@ -239,12 +256,15 @@ std::vector<const FileNode*> nodes_in_order(const FileDb& db) {
 class OpenFolders {
  public:
   bool empty() const { return depth_ == 0; }
-  const MatchState& innermost() const { return levels_[depth_ - 1].state; }
+  const MatchState& innermost() const { return levels_[depth_ - 1]->state; }
+  std::size_t depth() const { return depth_; }
+  FileId id_at(std::size_t level) const { return levels_[level]->id; }
+  const MatchState& state_at(std::size_t level) const { return levels_[level]->state; }
 
   // Closes folders until `parent` is the innermost; false when it is not open.
   bool close_down_to(std::int32_t parent) {
     if (parent < 0) return false;
-    while (depth_ > 0 && levels_[depth_ - 1].id != static_cast<FileId>(parent)) --depth_;
+    while (depth_ > 0 && levels_[depth_ - 1]->id != static_cast<FileId>(parent)) --depth_;
     return depth_ > 0;
   }
 
@@ -252,17 +272,42 @@ class OpenFolders {
   // in for its children; the states of the folders around it stay where
   // they are.
   MatchState& open(FileId id) {
-    if (depth_ == levels_.size()) levels_.emplace_back();
-    levels_[depth_].id = id;
-    return levels_[depth_++].state;
+    if (depth_ == levels_.size()) levels_.push_back(std::make_unique<Level>());
+    levels_[depth_]->id = id;
+    levels_[depth_]->dead = depth_ > 0 && levels_[depth_ - 1]->dead;
+    levels_[depth_]->bounds_known = false;
+    return levels_[depth_++]->state;
+  }
+
+  // A dead folder's subtree holds no entry whose offer would count: its
+  // entries are passed over and its folders open dead, with no state.
+  bool innermost_dead() const { return levels_[depth_ - 1]->dead; }
+  // Marks the folder at `level` and those inside it dead.
+  void kill_from(std::size_t level) {
+    for (; level < depth_; ++level) levels_[level]->dead = true;
+  }
+
+  // ascii_file_score_bounds of the innermost state, worked out when first
+  // asked for.
+  std::span<const double> innermost_file_bounds() {
+    Level& level = *levels_[depth_ - 1];
+    if (!level.bounds_known) {
+      ascii_file_score_bounds(level.state, level.file_bounds);
+      level.bounds_known = true;
+    }
+    return level.file_bounds;
   }
 
  private:
   struct Level {
     FileId id = 0;
     MatchState state{0, 0};
+    bool dead = false;
+    bool bounds_known = false;
+    std::vector<double> file_bounds;
   };
-  std::deque<Level> levels_;
+  // Apart, so that opening a level moves no state a caller holds.
+  std::vector<std::unique_ptr<Level>> levels_;
   std::size_t depth_ = 0;
 };
 
@@ -323,19 +368,106 @@ bool is_open_at(const FileDb& db, FileId id, const FileItem& entry) {
   return false;
 }
 
-// Visits the entries of `nodes` in id order. The entry before them (if any)
-// is `previous`. False when the database proves not to be in pre-order, or
-// its folders nest deeper than the stretch is long; the offers made so far
-// are then of no use.
+// The summaries of the folders a walk in id order meets, looked up in
+// ascending id.
+class SummaryCursor {
+ public:
+  SummaryCursor(const FileDb& db, FileId from)
+      : at_(std::ranges::lower_bound(db.subtree_summaries, from, {}, &SubtreeSummary::folder)),
+        end_(db.subtree_summaries.end()) {}
+
+  // The summary of folder `id`, if it has one; `id` must not fall below the
+  // last asked.
+  const SubtreeSummary* find(FileId id) {
+    while (at_ != end_ && at_->folder < id) ++at_;
+    return at_ != end_ && at_->folder == id ? &*at_ : nullptr;
+  }
+
+ private:
+  std::vector<SubtreeSummary>::const_iterator at_;
+  std::vector<SubtreeSummary>::const_iterator end_;
+};
+
+// A place in a stretch of nodes: item `item` of node `node`.
+struct StretchPos {
+  std::size_t node = 0;
+  std::size_t item = 0;
+};
+
+// Moves `pos` past the entries with ids up to `last`, the end of a skipped
+// subtree. Nodes hold ascending ids and follow one another in id order, so
+// both steps are binary searches.
+void skip_through(std::span<const FileNode* const> nodes, FileId last, StretchPos& pos) {
+  if (pos.node == nodes.size()) return;
+  if (nodes[pos.node]->data.back().id <= last) {
+    const auto next =
+        std::partition_point(nodes.begin() + static_cast<std::ptrdiff_t>(pos.node) + 1, nodes.end(),
+                             [last](const FileNode* n) { return n->data.back().id <= last; });
+    pos = {static_cast<std::size_t>(next - nodes.begin()), 0};
+    if (pos.node == nodes.size()) return;
+  }
+  const std::span<const FileItem> items(nodes[pos.node]->data);
+  pos.item = static_cast<std::size_t>(
+      std::partition_point(items.begin() + static_cast<std::ptrdiff_t>(pos.item), items.end(),
+                           [last](const FileItem& item) { return item.id <= last; }) -
+      items.begin());
+}
+
+// Whether no entry below a folder whose children start from `state` can
+// make an offer that counts, when the names below it hold no character
+// whose bit `chars` lacks. A candidate of cell k completes a match only if
+// those names hold every query character from the k-th on, each consumed by
+// a character of a name or of a step between them; and a match counts only
+// if it beats the heap's floor, since once the heap is full an offer at or
+// below the floor is refused uncounted, and the floor only rises
+// (subtree_score_bound bounds it). The last cell holds no candidate:
+// stepping into a folder drops its full matches.
+bool nothing_below_counts(const Search& search, const MatchState& state, CharMask chars) {
+  const double floor = admission_floor(search.accumulator);
+  const bool floored = floor != -std::numeric_limits<double>::infinity();
+  const std::uint64_t top = std::min(state.max_reached, state.query_len - 1);
+  for (std::uint64_t k = 0; k <= top; ++k) {
+    if (state.cells[k].empty() || (search.needed_from[k] & ~chars) != 0) continue;
+    if (!floored || subtree_score_bound(state, k) > floor) return false;
+  }
+  return true;
+}
+
+// What a folder without a summary is known to hold below it: anything.
+constexpr CharMask ANY_CHARS = ~CharMask{0};
+
+// Leaves out the subtree of the innermost open folder, just visited, when
+// nothing below it counts: jumps past it when its range is known, else
+// marks the folder dead.
+void leave_out_below(const Search& search, const SubtreeSummary* summary,
+                     std::span<const FileNode* const> nodes, OpenFolders& open, StretchPos& pos) {
+  if (!nothing_below_counts(search, open.innermost(), summary ? summary->chars : ANY_CHARS)) {
+    return;
+  }
+  if (summary != nullptr) {
+    skip_through(nodes, summary->last, pos);
+  } else {
+    open.kill_from(open.depth() - 1);
+  }
+}
+
+// Visits the entries of `nodes` in id order, leaving out the subtrees that
+// can give no counted offer (leave_out_below). The entry before them (if any) is `previous`.
+// False when the database proves not to be in pre-order, or its folders
+// nest deeper than the stretch is long; the offers made so far are then of
+// no use.
 bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
                   const FileItem* previous, const MatchState& initial, MatchState& scratch) {
   const FileItem& first = nodes.front()->data.front();
   OpenFolders open;
-  std::size_t skip = 0;  // the root, visited here before the loop
+  StretchPos pos;
+  SummaryCursor summaries(search.db, first.id);
   if (previous == nullptr) {
     if (first.id != search.db.roots.front()) return false;
-    visit_folder(search, first, initial, open.open(first.id));
-    skip = 1;
+    MatchState& state = open.open(first.id);
+    visit_folder(search, first, initial, state);
+    pos.item = 1;  // the root, visited here
+    leave_out_below(search, summaries.find(first.id), nodes, open, pos);
   } else {
     // Its folder must be open after the entry before it, as in one walk.
     if (first.entry.parent < 0 ||
@@ -347,18 +479,50 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
     std::optional<OpenFolders> above = folders_above(search, first, initial, entries);
     if (!above) return false;
     open = std::move(*above);
-  }
-  for (const FileNode* node : nodes) {
-    for (const FileItem& item : std::span(node->data).subspan(skip)) {
-      if (!open.close_down_to(item.entry.parent)) return false;
-      const MatchState& parent = open.innermost();
-      if (item.entry.is_folder()) {
-        visit_folder(search, item, parent, open.open(item.id));
-      } else {
-        visit_entry(search, EntryRef{item.entry, search.db, item.id}, parent, scratch);
+    // The stretch may start inside a subtree to leave out; the outermost
+    // such holds the others.
+    for (std::size_t level = 0; level < open.depth(); ++level) {
+      const FileId id = open.id_at(level);
+      const auto found =
+          std::ranges::lower_bound(search.db.subtree_summaries, id, {}, &SubtreeSummary::folder);
+      const SubtreeSummary* summary =
+          found != search.db.subtree_summaries.end() && found->folder == id ? &*found : nullptr;
+      if (!nothing_below_counts(search, open.state_at(level),
+                                summary ? summary->chars : ANY_CHARS)) {
+        continue;
       }
+      if (summary != nullptr) {
+        skip_through(nodes, summary->last, pos);
+      } else {
+        open.kill_from(level);
+      }
+      break;
     }
-    skip = 0;
+  }
+  while (pos.node < nodes.size()) {
+    const std::span<const FileItem> items(nodes[pos.node]->data);
+    if (pos.item == items.size()) {
+      pos = {pos.node + 1, 0};
+      continue;
+    }
+    const FileItem& item = items[pos.item++];
+    if (!open.close_down_to(item.entry.parent)) return false;
+    const MatchState& parent = open.innermost();
+    if (open.innermost_dead()) {
+      if (item.entry.is_folder()) open.open(item.id);
+      continue;
+    }
+    if (!item.entry.is_folder()) {
+      // The bounds pay off only once there is a floor to hold them against.
+      const bool floored =
+          admission_floor(search.accumulator) != -std::numeric_limits<double>::infinity();
+      visit_entry(search, EntryRef{item.entry, search.db, item.id}, parent, scratch,
+                  floored ? open.innermost_file_bounds() : std::span<const double>{});
+      continue;
+    }
+    MatchState& state = open.open(item.id);
+    visit_folder(search, item, parent, state);
+    leave_out_below(search, summaries.find(item.id), nodes, open, pos);
   }
   return true;
 }

@@ -45,6 +45,7 @@ class SharedVisitDbResult {
   friend void offer_result(SharedVisitDbResult& accumulator, FileId file_id, double score,
                            const PositionBitmap& position);
   friend std::uint64_t read_total_trying_to_insert(SharedVisitDbResult& accumulator);
+  friend double admission_floor(const SharedVisitDbResult& accumulator);
   friend VisitDbResult take_results(SharedVisitDbResult& accumulator);
 
   std::shared_mutex lock_;
@@ -63,6 +64,14 @@ class SharedVisitDbResult {
 // lowest score before it got the exclusive lock. Safe from any thread.
 void offer_result(SharedVisitDbResult& accumulator, FileId file_id, double score,
                   const PositionBitmap& position);
+
+// A score at or below which every offer is refused without being counted.
+// It only rises during a search, so a hit found at or below it may be left
+// unoffered without changing the results or the count. Read for every
+// file scored, so inline.
+inline double admission_floor(const SharedVisitDbResult& accumulator) {
+  return accumulator.full_floor_.load(std::memory_order_relaxed);
+}
 
 // total_trying_to_insert, read under the shared lock.
 std::uint64_t read_total_trying_to_insert(SharedVisitDbResult& accumulator);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "bench/path_list.hpp"
@@ -369,9 +370,59 @@ SearchOutcome plain_walk(const FileDb& db, std::string_view query) {
   });
 }
 
-// The search walks a scanner-built database in id order; that must give
-// exactly what the plain walk over the children lists gives, sequentially.
-// On the pool only the kept scores are certain to agree.
+// The walk that leaves nothing out: every entry matched by match_component
+// against its folder's state, in pre-order with children in ascending id,
+// every full match offered.
+SearchOutcome unpruned_walk(const FileDb& db, std::string_view query) {
+  return walk_with(query, [&](const Query& q, const MatchState& initial,
+                              const CharMatchTable& table, SharedVisitDbResult& accumulator) {
+    std::vector<std::pair<FileId, MatchState>> pending{{db.roots.front(), initial}};
+    while (!pending.empty()) {
+      const auto [id, parent] = std::move(pending.back());
+      pending.pop_back();
+      const EntryRef entry = db.get(id);
+      std::optional<MatchState> state =
+          match_component(entry.name(), q, parent, !entry.is_folder(), table);
+      if (!state) continue;
+      if (const MatchCell& full = state->cells.back(); !full.empty()) {
+        const Candidate& best = full.candidates().front();
+        offer_result(accumulator, id, best.score, best.positions);
+      }
+      if (!entry.is_folder()) continue;
+      match_step("/", q, table, *state);
+      state->cells.back().clear();
+      const std::vector<FileId> children = entry.child_ids();
+      for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        pending.emplace_back(*child, *state);
+      }
+    }
+  });
+}
+
+// The generated tree sorted by path is numbered in pre-order, so the search
+// walks it in id order and leaves out what cannot count, here among Han
+// names matched through their readings too.
+TEST(SearchFileDb, LeavingOutWhatCannotCountChangesNothing) {
+  std::vector<std::string> lines;
+  std::istringstream generated(generated_tree());
+  for (std::string line; std::getline(generated, line);) lines.push_back(line + "\n");
+  std::ranges::sort(lines);
+  std::string sorted;
+  for (const std::string& line : lines) sorted += line;
+  const TestDb t("root", sorted);
+  ASSERT_FALSE(t.db.subtree_summaries.empty());
+  std::vector<std::string_view> queries = QUERIES;
+  queries.insert(queries.end(), {"bj", "shuju", "beijingshuju", "bjsj", "datapy"});
+  for (const std::string_view query : queries) {
+    SCOPED_TRACE(query);
+    expect_same_outcome(search(t.db, query, false).outcome, unpruned_walk(t.db, query));
+  }
+}
+
+// The search walks a scanner-built database in id order, skipping subtrees
+// and files that cannot matter; that must give exactly what the plain walk
+// over the children lists gives, and what the walk that scores every entry
+// gives, sequentially. On the pool only the kept scores are certain to agree.
 TEST(SearchFileDb, WalkInIdOrderAgreesWithThePlainWalkOnARealTree) {
   const std::string real_tree = "/usr/share/doc";
   if (!std::filesystem::is_directory(real_tree)) GTEST_SKIP() << real_tree << " is missing";
@@ -380,6 +431,7 @@ TEST(SearchFileDb, WalkInIdOrderAgreesWithThePlainWalkOnARealTree) {
   testing::internal::CaptureStdout();  // the scanner's progress lines
   Scanner(db).scan(real_tree, window);
   testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(db.subtree_summaries.empty());
   for (const std::string& query : queries_from(db, 200)) {
     SCOPED_TRACE(query);
     const SearchOutcome plain = plain_walk(db, query);
@@ -392,6 +444,7 @@ TEST(SearchFileDb, WalkInIdOrderAgreesWithThePlainWalkOnARealTree) {
       if (!parallel) {
         expect_same_outcome(in_id_order, plain);
         expect_same_outcome(search(db, query, false).outcome, plain);
+        expect_same_outcome(plain, unpruned_walk(db, query));
         continue;
       }
       ASSERT_EQ(in_id_order.results.size(), plain.results.size());
@@ -399,6 +452,45 @@ TEST(SearchFileDb, WalkInIdOrderAgreesWithThePlainWalkOnARealTree) {
         EXPECT_EQ(in_id_order.results[k].score, plain.results[k].score);
       }
     }
+  }
+}
+
+// A folder's subtree is passed over only when its names lack a character
+// that every candidate of the folder's state still needs. Each case hides the
+// one character a hit needs where a careless summary would not see it; the
+// folder "top" holds enough entries to be summarised (digits only, which the
+// queries never need), and the hit must come out as the plain walk finds it.
+TEST(SearchFileDb, SkippedSubtreesLoseNoHit) {
+  struct Case {
+    std::string_view what;
+    std::string_view paths;  // below "top/", after the filler
+    std::string_view query;
+    std::string_view hit;
+  };
+  const Case cases[] = {
+      {"letters only through a Han reading", "\xE5\x8C\x97\xE4\xBA\xAC\n", "bj",
+       "r/top/\xE5\x8C\x97\xE4\xBA\xAC"},  // 北京
+      {"a letter only through an accent fold", "caf\xC3\xA9\n", "cafe", "r/top/caf\xC3\xA9"},
+      {"letters only in capitals", "README\n", "readme", "r/top/README"},
+      {"the letter only in the subtree's last entry", "d/e/zed\n", "zed", "r/top/d/e/zed"},
+      {"letters consumed by the folder itself", "c\n", "topc", "r/top/c"},
+      {"a separator step inside the subtree", "x/b\n", "x/b", "r/top/x/b"},
+      {"the entry right after a skipped subtree", "d/1/2\n", "qz", "r/qz"},
+  };
+  std::string filler;
+  for (int i = 0; i < 8; ++i) filler += "top/" + std::to_string(i) + "\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TestDb t("r", filler + "top/" + std::string(c.paths) + "qz\n");
+    ASSERT_EQ(t.db.file_name(2), "top");
+    ASSERT_THAT(t.db.subtree_summaries,
+                testing::Contains(testing::Field(&SubtreeSummary::folder, FileId{2})));
+    const SearchOutcome plain = plain_walk(t.db, c.query);
+    const SearchOutcome skipping = search(t.db, c.query, false).outcome;
+    expect_same_outcome(skipping, plain);
+    std::vector<std::string> paths;
+    for (const Hit& hit : hits_of(t.db, skipping.results)) paths.push_back(hit.path);
+    EXPECT_THAT(paths, testing::Contains(std::string(c.hit)));
   }
 }
 

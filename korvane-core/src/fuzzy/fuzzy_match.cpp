@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <ostream>
 #include <utility>
 
@@ -162,6 +164,23 @@ void MatchCell::decay(double factor) {
   } else if (count_ != 0) {
     count_ = 1;
     slots_[0].run = 0.0;
+  }
+}
+
+void MatchCell::decay_and_take_back(double factor, double run_factor) {
+  if (count_ == 0) return;
+  if (count_ == 1 && factor == 0.0) {
+    // The decay leaves {score, 0}; the candidate offered back has the same
+    // score, so it takes the slot exactly when its run is above 0, and
+    // either way the slot ends with the scaled run (never below 0).
+    slots_[0].run *= run_factor;
+    return;
+  }
+  const MatchCell before = *this;
+  decay(factor);
+  for (Candidate c : before.candidates()) {
+    c.run *= run_factor;
+    offer(std::move(c));
   }
 }
 
@@ -449,7 +468,15 @@ void consume_name(std::string_view name, const Query& query, const CharMatchTabl
 void finish_component(std::string_view name, const Query& query, const MatchState& parent,
                       const CharMatchTable& table, MatchState& state) {
   consume_name(name, query, table, state, AllCellsLive{});
-  state.merge(parent, run_factor_of(name));
+  // With run factor 0 the merge changes nothing. Each parent candidate
+  // would come back with run 0 and its old score, to a cell that started
+  // as the parent's copy: characters only decay its runs (never below 0)
+  // and offers only put into slot 0 a candidate that scores at least as
+  // high, so slot 0 scores at least as high as the candidate, with a run no
+  // shorter, and the offer is discarded.
+  if (const double run_factor = run_factor_of(name); run_factor != 0.0) {
+    state.merge(parent, run_factor);
+  }
   for (MatchCell& cell : state.cells) cell.add_to_scores(COMPONENT_PENALTY);
 }
 
@@ -485,19 +512,15 @@ void match_step(std::string_view step, const Query& query, const CharMatchTable&
   const double run_factor = run_factor_of(step);
   ++state.pos;
   for (MatchCell& cell : state.cells) {
-    const MatchCell before = cell;
-    cell.decay(decay);
-    for (Candidate c : before.candidates()) {
-      c.run *= run_factor;
-      cell.offer(std::move(c));
-    }
+    cell.decay_and_take_back(decay, run_factor);
     cell.add_to_scores(COMPONENT_PENALTY);
   }
 }
 
 std::optional<Candidate> match_file(std::string_view name, const Query& query,
                                     const MatchState& parent, const CharMatchTable& table,
-                                    MatchState& scratch) {
+                                    MatchState& scratch, double floor,
+                                    std::span<const double> bounds) {
   if (name.empty()) return std::nullopt;
   const std::uint64_t n = query.char_count;
   // Every character of an ASCII name has at most one-character matches, so
@@ -508,6 +531,8 @@ std::optional<Candidate> match_file(std::string_view name, const Query& query,
   std::array<std::uint32_t, MAX_LIVE_NAME> matched;  // positions, descending
   std::uint64_t count = 0;
   const bool ascii = n != 0 && name.size() <= MAX_LIVE_NAME && is_ascii(name);
+  // The bound over every cell needs no look at the name's characters.
+  if (ascii && !bounds.empty() && bounds.front() <= floor) return std::nullopt;
   if (ascii) {
     const char32_t* const folded = query.folded_chars.data();
     std::size_t t = name.size();
@@ -530,6 +555,11 @@ std::optional<Candidate> match_file(std::string_view name, const Query& query,
     // furthest parent candidate on.
     if (n - count > std::min(parent.max_reached, n - 1)) return std::nullopt;
     const std::uint64_t first_live = n - count;
+    if (floor != -std::numeric_limits<double>::infinity() &&
+        (bounds.empty() ? ascii_file_score_bound(parent, first_live) : bounds[first_live]) <=
+            floor) {
+      return std::nullopt;
+    }
     scratch.cells.resize(n + 1);
     const std::uint64_t filled = std::min(parent.max_reached, n);
     for (std::uint64_t k = first_live; k <= n; ++k) {
@@ -560,6 +590,115 @@ std::optional<Candidate> match_file(std::string_view name, const Query& query,
   Candidate best = full.candidates().front();
   best.score += COMPONENT_PENALTY;
   return best;
+}
+
+bool is_ascii_name(std::string_view name) {
+  return is_ascii(name);
+}
+
+namespace {
+
+// The highest score a candidate of cells `first_cell` to `last_cell` of
+// `state` can reach by one
+// more component, when `increment(left)` bounds the weights and bonuses of
+// `left` extensions. Rounded up well beyond what the sums' rounding could
+// cost.
+// The highest score that the candidates of cell k of `state` can reach by
+// one more component, when `increments(left)` bounds the weights and
+// bonuses of `left` extensions; -infinity for an empty cell.
+template <typename Increments>
+double cell_score_bound(const MatchState& state, std::uint64_t k, Increments increments) {
+  double bound = -std::numeric_limits<double>::infinity();
+  const auto left = static_cast<double>(state.query_len - k);
+  // The runs of the extensions add up to left * run + RUN_GAIN * (0 + 1 +
+  // ... + left - 1).
+  const double gains = RUN_GAIN * left * (left - 1) / 2 + increments(left);
+  for (const Candidate& c : state.cells[k].candidates()) {
+    bound = std::max(bound, c.score + left * c.run + gains + COMPONENT_PENALTY);
+  }
+  return bound;
+}
+
+// `bound` rounded up well beyond what the sums' rounding could cost. It
+// grows with `bound`, so rounding the greatest of several bounds gives the
+// greatest of them rounded.
+double rounded_up(double bound) {
+  if (bound == -std::numeric_limits<double>::infinity()) return bound;  // no candidate
+  return bound + 1e-9 * (1.0 + std::abs(bound));
+}
+
+// The greatest cell_score_bound of cells `first_cell` on, rounded up.
+template <typename Increments>
+double score_bound(const MatchState& state, std::uint64_t first_cell, Increments increments) {
+  double bound = -std::numeric_limits<double>::infinity();
+  const std::uint64_t top = std::min(state.max_reached, state.query_len);
+  for (std::uint64_t k = first_cell; k <= top; ++k) {
+    bound = std::max(bound, cell_score_bound(state, k, increments));
+  }
+  return rounded_up(bound);
+}
+
+constexpr double BEST_WEIGHT = std::max(WEIGHT_TABLE[0], WEIGHT_TABLE[1]);
+static_assert(PLAIN_MATCH_SCORE <= BEST_WEIGHT + WORD_START_BONUS &&
+              WORD_START_BONUS <= FIRST_CHAR_BONUS);
+
+}  // namespace
+
+namespace {
+
+// One extension at most is on the name's first character.
+double file_increments(double left) {
+  const double later = (BEST_WEIGHT + WORD_START_BONUS) * left;
+  return left > 0 ? later + (FIRST_CHAR_BONUS - WORD_START_BONUS) : later;
+}
+
+}  // namespace
+
+double ascii_file_score_bound(const MatchState& parent, std::uint64_t first_cell) {
+  return score_bound(parent, first_cell, file_increments);
+}
+
+void ascii_file_score_bounds(const MatchState& parent, std::vector<double>& out) {
+  const std::uint64_t n = parent.query_len;
+  const std::uint64_t top = std::min(parent.max_reached, n);
+  out.assign(n + 1, -std::numeric_limits<double>::infinity());
+  double bound = -std::numeric_limits<double>::infinity();
+  for (std::uint64_t k = top + 1; k-- > 0;) {
+    bound = std::max(bound, cell_score_bound(parent, k, file_increments));
+    out[k] = rounded_up(bound);
+  }
+}
+
+namespace {
+
+// Only the first extension below the folder may take FIRST_CHAR_BONUS for
+// free. A later one in the same component as the one before it is not on
+// the component's first character; a later one in another component comes
+// after the end of the one before it, which cost the candidate
+// COMPONENT_PENALTY on top of the one the entry pays.
+constexpr double FIRST_BELOW = BEST_WEIGHT + FIRST_CHAR_BONUS;
+constexpr double LATER_BELOW =
+    std::max(BEST_WEIGHT + WORD_START_BONUS, BEST_WEIGHT + FIRST_CHAR_BONUS + COMPONENT_PENALTY);
+// A whole reading of L letters gains L * run + L * (L + 1) + a bonus (less
+// the penalty as above) and its run grows by RUN_GAIN * L; as L
+// one-character extensions it would be bounded by L * run + RUN_GAIN * L *
+// (L - 1) / 2 + FIRST_BELOW or LATER_BELOW + (L - 1) * LATER_BELOW, which is
+// no less for every L >= 1. Prefixes of a reading gain less.
+static_assert(FIRST_BELOW == 10.0 && LATER_BELOW == 6.0,
+              "the reading argument above holds for these");
+
+double increments_below(double left) {
+  return left > 0 ? FIRST_BELOW + LATER_BELOW * (left - 1) : 0.0;
+}
+
+}  // namespace
+
+double subtree_score_bound(const MatchState& state) {
+  return score_bound(state, 0, increments_below);
+}
+
+double subtree_score_bound(const MatchState& state, std::uint64_t cell) {
+  return rounded_up(cell_score_bound(state, cell, increments_below));
 }
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -129,6 +130,11 @@ class MatchCell {
   // Adds `delta` to every score; the order of the slots is kept.
   void add_to_scores(double delta);
 
+  // decay(factor), then offers back every candidate held before it, slot 0
+  // first, its run multiplied by `run_factor` (>= 0): a one-character
+  // component's pass over a cell that the character does not extend.
+  void decay_and_take_back(double factor, double run_factor);
+
   void clear() { count_ = 0; }
 
   std::span<const Candidate> candidates() const { return {slots_.data(), count_}; }
@@ -228,8 +234,48 @@ void match_step(std::string_view step, const Query& query, const CharMatchTable&
 // absent or its last cell is empty. The search asks only this of a file, so it
 // skips the merge and penalty of every other cell. `scratch` holds the working
 // state; a caller that reuses it across files allocates no state per file.
+// With a `floor`, an ASCII name whose best match provably scores at most
+// `floor` (ascii_file_score_bound) may be answered as absent unscored; a
+// name that is scored is answered as without it. `bounds`, when given, must
+// be ascii_file_score_bounds(parent), which saves working them out per file.
 std::optional<Candidate> match_file(std::string_view name, const Query& query,
                                     const MatchState& parent, const CharMatchTable& table,
-                                    MatchState& scratch);
+                                    MatchState& scratch,
+                                    double floor = -std::numeric_limits<double>::infinity(),
+                                    std::span<const double> bounds = {});
+
+// Whether every byte of `name` is below U+0080.
+bool is_ascii_name(std::string_view name);
+
+// A score that match_file never exceeds for a file whose name is ASCII,
+// against `parent`, counting only the candidates of cells `first_cell` on
+// (the others being known not to reach the last cell). Such a name's
+// characters match one query character each, so a full match extends a
+// candidate of some cell k by one character for each of the n - k query
+// characters left; each extension gains the run so far, which grows by
+// RUN_GAIN per extension and never otherwise, plus the best weight and a
+// bonus, FIRST_CHAR_BONUS for at most one of them; then the file pays
+// COMPONENT_PENALTY. The figure is rounded up well beyond what the sums'
+// rounding could cost.
+double ascii_file_score_bound(const MatchState& parent, std::uint64_t first_cell = 0);
+
+// Writes into `out` ascii_file_score_bound(parent, k) for every k from 0 to
+// the query's length, for the files of one folder.
+void ascii_file_score_bounds(const MatchState& parent, std::vector<double>& out);
+
+// A score that no full match of an entry below a folder exceeds, when the
+// folder's children start from `state`; with a `cell`, one that no match
+// from a candidate of that cell exceeds. Every such match extends a
+// candidate of some cell k over the n - k query characters left; a pinyin
+// extension of L characters gains no more than L one-character extensions
+// would, each of which gains the run so far (grown by RUN_GAIN per
+// character, and only shrunk by decays and merges) plus the best weight and
+// a bonus: FIRST_CHAR_BONUS for the first, and for each later one either a
+// word start's bonus or the first character's less the penalty of the
+// component it had to leave. The entry's own component pays
+// COMPONENT_PENALTY, and the components between add only penalties.
+// Rounded up as ascii_file_score_bound is.
+double subtree_score_bound(const MatchState& state);
+double subtree_score_bound(const MatchState& state, std::uint64_t cell);
 
 }  // namespace korvane
