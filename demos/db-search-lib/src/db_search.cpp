@@ -232,24 +232,6 @@ void walk_parallel(const Search& search, EntryRef entry, const MatchState& paren
 
 using FileNode = TTree<FileItem>::Node;
 
-// The nodes of the `files` tree in id order.
-std::vector<const FileNode*> nodes_in_order(const FileDb& db) {
-  std::vector<const FileNode*> nodes;
-  std::vector<const FileNode*> pending;
-  const FileNode* n = db.files.node();
-  while (n != nullptr || !pending.empty()) {
-    while (n != nullptr) {
-      pending.push_back(n);
-      n = n->left.node();
-    }
-    n = pending.back();
-    pending.pop_back();
-    if (!n->data.empty()) nodes.push_back(n);
-    n = n->right.node();
-  }
-  return nodes;
-}
-
 // The open folders of a walk in id order, outermost first, each with the
 // state its children start from. Levels above `depth` keep their cells for
 // the next folder at that depth.
@@ -436,19 +418,20 @@ bool nothing_below_counts(const Search& search, const MatchState& state, CharMas
 // What a folder without a summary is known to hold below it: anything.
 constexpr CharMask ANY_CHARS = ~CharMask{0};
 
-// Leaves out the subtree of the innermost open folder, just visited, when
-// nothing below it counts: jumps past it when its range is known, else
-// marks the folder dead.
-void leave_out_below(const Search& search, const SubtreeSummary* summary,
+// Leaves out the subtree of the open folder at `level` when nothing below
+// it counts: jumps past it when its range is known, else marks the folder
+// dead. Tells whether it did.
+bool leave_out_below(const Search& search, std::size_t level, const SubtreeSummary* summary,
                      std::span<const FileNode* const> nodes, OpenFolders& open, StretchPos& pos) {
-  if (!nothing_below_counts(search, open.innermost(), summary ? summary->chars : ANY_CHARS)) {
-    return;
+  if (!nothing_below_counts(search, open.state_at(level), summary ? summary->chars : ANY_CHARS)) {
+    return false;
   }
   if (summary != nullptr) {
     skip_through(nodes, summary->last, pos);
   } else {
-    open.kill_from(open.depth() - 1);
+    open.kill_from(level);
   }
+  return true;
 }
 
 // Visits the entries of `nodes` in id order, leaving out the subtrees that
@@ -467,7 +450,7 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
     MatchState& state = open.open(first.id);
     visit_folder(search, first, initial, state);
     pos.item = 1;  // the root, visited here
-    leave_out_below(search, summaries.find(first.id), nodes, open, pos);
+    leave_out_below(search, 0, summaries.find(first.id), nodes, open, pos);
   } else {
     // Its folder must be open after the entry before it, as in one walk.
     if (first.entry.parent < 0 ||
@@ -480,23 +463,11 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
     if (!above) return false;
     open = std::move(*above);
     // The stretch may start inside a subtree to leave out; the outermost
-    // such holds the others.
+    // such holds the others. The open folders come in ascending id.
+    SummaryCursor above_summaries(search.db, open.id_at(0));
     for (std::size_t level = 0; level < open.depth(); ++level) {
-      const FileId id = open.id_at(level);
-      const auto found =
-          std::ranges::lower_bound(search.db.subtree_summaries, id, {}, &SubtreeSummary::folder);
-      const SubtreeSummary* summary =
-          found != search.db.subtree_summaries.end() && found->folder == id ? &*found : nullptr;
-      if (!nothing_below_counts(search, open.state_at(level),
-                                summary ? summary->chars : ANY_CHARS)) {
-        continue;
-      }
-      if (summary != nullptr) {
-        skip_through(nodes, summary->last, pos);
-      } else {
-        open.kill_from(level);
-      }
-      break;
+      const SubtreeSummary* summary = above_summaries.find(open.id_at(level));
+      if (leave_out_below(search, level, summary, nodes, open, pos)) break;
     }
   }
   while (pos.node < nodes.size()) {
@@ -522,7 +493,7 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
     }
     MatchState& state = open.open(item.id);
     visit_folder(search, item, parent, state);
-    leave_out_below(search, summaries.find(item.id), nodes, open, pos);
+    leave_out_below(search, open.depth() - 1, summaries.find(item.id), nodes, open, pos);
   }
   return true;
 }
@@ -540,7 +511,7 @@ bool visit_db_in_id_order(const Query& query, const FileDb& db, const MatchState
                           const CharMatchTable& table, SharedVisitDbResult& accumulator,
                           bool parallel) {
   const Search search{db, query, table, accumulator};
-  const std::vector<const FileNode*> nodes = nodes_in_order(search.db);
+  const std::vector<const FileNode*> nodes = search.db.file_nodes_in_id_order();
   if (nodes.empty()) return false;
   if (!parallel) {
     return walk_stretch(search, nodes, nullptr, initial, search.scratch.local());

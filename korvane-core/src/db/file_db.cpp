@@ -109,33 +109,17 @@ void FileDb::summarize_subtrees() {
       open.back().entries += done.entries;
     }
   };
-  // In-order through the tree's nodes: the entries in ascending id.
-  using Node = TTree<FileItem>::Node;
-  std::vector<const Node*> pending;
-  const Node* n = files.node();
-  bool in_order = true;
-  while (in_order && (n != nullptr || !pending.empty())) {
-    while (n != nullptr) {
-      pending.push_back(n);
-      n = n->left.node();
-    }
-    n = pending.back();
-    pending.pop_back();
-    for (const FileItem& item : std::span(n->data)) {
+  // Out of pre-order, the summaries stay empty.
+  for (const TTree<FileItem>::Node* node : file_nodes_in_id_order()) {
+    for (const FileItem& item : std::span(node->data)) {
       if (open.empty()) {
         // Only the first root starts the walk; nothing may come after it.
-        if (started || item.id != roots.front() || item.entry.parent != NO_PARENT) {
-          in_order = false;
-          break;
-        }
+        if (started || item.id != roots.front() || item.entry.parent != NO_PARENT) return;
       } else {
         while (!open.empty() && static_cast<std::int32_t>(open.back().id) != item.entry.parent) {
           close();
         }
-        if (open.empty()) {
-          in_order = false;
-          break;
-        }
+        if (open.empty()) return;
         open.back().chars |= name_char_mask(item.entry.name.view());
         ++open.back().entries;
       }
@@ -143,14 +127,30 @@ void FileDb::summarize_subtrees() {
       previous = item.id;
       started = true;
     }
-    n = n->right.node();
   }
-  if (!in_order) return;
   while (!open.empty()) close();
   // Folders close after their subfolders; the search looks them up by id.
   std::ranges::sort(summaries, {}, &SubtreeSummary::folder);
   summaries.shrink_to_fit();
   subtree_summaries = std::move(summaries);
+}
+
+std::vector<const TTree<FileItem>::Node*> FileDb::file_nodes_in_id_order() const {
+  using Node = TTree<FileItem>::Node;
+  std::vector<const Node*> nodes;
+  std::vector<const Node*> pending;
+  const Node* n = files.node();
+  while (n != nullptr || !pending.empty()) {
+    while (n != nullptr) {
+      pending.push_back(n);
+      n = n->left.node();
+    }
+    n = pending.back();
+    pending.pop_back();
+    if (!n->data.empty()) nodes.push_back(n);
+    n = n->right.node();
+  }
+  return nodes;
 }
 
 void FileDb::check() const {

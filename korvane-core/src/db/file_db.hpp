@@ -172,6 +172,10 @@ class FileDb {
   // `subtree_summaries` empty. One pass over the entries in id order.
   void summarize_subtrees();
 
+  // The nodes of `files` that hold entries, in ascending id: each node's
+  // items are in ascending id, and every node's ids follow the one before.
+  std::vector<const TTree<FileItem>::Node*> file_nodes_in_id_order() const;
+
   // The first root's entry; stops the process when there is no root.
   EntryRef root_entry() const;
   // The entry of `id`; stops the process with "no entry found for key" if absent.

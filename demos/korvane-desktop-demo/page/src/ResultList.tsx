@@ -98,13 +98,10 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
   // of the width measured before the first paint when there was none. Once
   // the grid knows its width, the next render the list makes anyway turns
   // the columns to flex; a change of width makes one at once.
-  const box = useRef<HTMLDivElement | null>(null);
   const [measuredWidth, setMeasuredWidth] = useState<number | null>(gridWidthNow);
   const gridKnowsWidth = useRef(false);
   useLayoutEffect(() => {
-    if (measuredWidth !== null) return;
-    const root = box.current?.firstElementChild;
-    if (root) setMeasuredWidth(root.clientWidth);
+    if (measuredWidth === null) setMeasuredWidth(gridWidthNow());
   }, [measuredWidth]);
   useEffect(() => {
     const onResize = () => setMeasuredWidth(gridWidthNow());
@@ -185,7 +182,7 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
   }));
 
   return (
-    <div ref={box} className="result-list">
+    <div className="result-list">
       <ReactDataGrid
         style={{ flex: 1, minHeight: 0 }}
         idProperty="path.text"
