@@ -19,6 +19,31 @@ const REPLACED_MODULES = [
 ];
 const pageFile = (file: string) => decodeURIComponent(new URL(file, import.meta.url).pathname);
 
+// Lines of the grid's modules that the page mends where they are, each with
+// the reason: the module the path ends with, the lines, and what replaces
+// them. A grid whose code differs fails the build rather than going unmended.
+const MENDED_LINES = [
+  {
+    // A row of the virtual list, once mounted, is moved to its index: made
+    // visible and offset in the DOM. The stock code first forgets the index
+    // it has just drawn, so that the move always renders the row again, and
+    // that render, once committed, makes it render a third time: every new
+    // row with all its cells drawn three times over in one task, a third of
+    // the wait for the rows of a new list. The row was drawn for this very
+    // index, so only the DOM needs the move; a row moved to another index by
+    // a scroll still renders again, as before.
+    module: "/@inovua/reactdatagrid-community/packages/react-virtual-list-pro/src/Row.js",
+    lines: `var index = _this.getIndex();
+        delete _this.index;
+        _this.setIndex(index, undefined, false);`,
+    mended: `var index = _this.getIndex();
+        _this.index = index;
+        _this._appliedIndex = index;
+        _this.setVisible(true);
+        _this.setRowOffset(index);`,
+  },
+];
+
 function replaceGridModules(): Plugin {
   return {
     name: "korvane-replace-grid-modules",
@@ -30,6 +55,15 @@ function replaceGridModules(): Plugin {
       const id = resolved?.id.replaceAll("\\", "/");
       const replaced = id && candidates.find(({ module }) => id.endsWith(module));
       return replaced ? pageFile(replaced.file) : resolved;
+    },
+    transform(code, id) {
+      const path = id.replaceAll("\\", "/");
+      const mends = MENDED_LINES.filter(({ module }) => path.endsWith(module));
+      for (const { module, lines, mended } of mends) {
+        if (!code.includes(lines)) throw new Error(`the grid's ${module} no longer holds the lines to mend`);
+        code = code.replace(lines, mended);
+      }
+      return mends.length > 0 ? code : null;
     },
   };
 }

@@ -300,4 +300,57 @@ describe("the user's road through a real folder", () => {
       [],
     );
   });
+
+  test("a full page of hits stands row under row in the order it came, scrolled to its end too", async () => {
+    const mark = await s.page.evaluate(() => window.__shell.invokes.length);
+    await s.page.locator("input[type=search]").fill("bulkf1");
+    const paths = await waitFor(async () => {
+      const details = await s.page.evaluate(
+        (mark) =>
+          window.__shell.invokes
+            .slice(mark)
+            .filter((c) => c.cmd === "get_result_detail")
+            .map((c) => c.reply.path),
+        mark,
+      );
+      return details.length === 50 && details;
+    }, "the 50 rows");
+    // The rows in view from the top: each one's path and its distance from
+    // the one above.
+    const inView = () =>
+      s.page.$$eval(".InovuaReactDataGrid__row", (rows) => {
+        const body = document.querySelector(".InovuaReactDataGrid__body").getBoundingClientRect();
+        const shown = rows
+          .filter((row) => getComputedStyle(row).visibility !== "hidden")
+          .map((row) => ({ top: row.getBoundingClientRect().top, row }))
+          .filter(({ top }) => top >= body.top - 1 && top < body.bottom - 20)
+          .sort((a, b) => a.top - b.top);
+        return shown.map(({ top, row }, i) => ({
+          path: row.querySelectorAll(".InovuaReactDataGrid__cell")[1].textContent,
+          gap: i === 0 ? null : Math.round(top - shown[i - 1].top),
+        }));
+      });
+    const expectRun = (rows, first) => {
+      assert.ok(rows.length >= 5, JSON.stringify(rows));
+      assert.deepEqual(
+        rows.map((row) => row.path),
+        paths.slice(first, first + rows.length),
+      );
+      assert.deepEqual(
+        rows.map((row) => row.gap),
+        [null, ...rows.slice(1).map(() => 40)],
+      );
+    };
+    await waitFor(async () => (await inView())[0]?.path === paths[0], "the first row at the top");
+    expectRun(await inView(), 0);
+
+    const body = await s.page.locator(".InovuaReactDataGrid__body").boundingBox();
+    await s.page.mouse.move(body.x + body.width / 2, body.y + body.height / 2);
+    await s.page.mouse.wheel(0, 50 * 40);
+    const end = await waitFor(async () => {
+      const rows = await inView();
+      return rows.at(-1)?.path === paths[49] && rows;
+    }, "the last row in view");
+    expectRun(end, 50 - end.length);
+  });
 });
