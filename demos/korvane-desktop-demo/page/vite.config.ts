@@ -28,9 +28,10 @@ const MENDED_LINES = [
     // visible and offset in the DOM. The stock code first forgets the index
     // it has just drawn, so that the move always renders the row again, and
     // that render, once committed, makes it render a third time: every new
-    // row with all its cells drawn three times over in one task, a third of
+    // row with all its cells drawn three times over in one task, a quarter of
     // the wait for the rows of a new list. The row was drawn for this very
-    // index, so only the DOM needs the move; a row moved to another index by
+    // index, so the move takes the list's own way for a row already at its
+    // index, which only moves it in the DOM; a row moved to another index by
     // a scroll still renders again, as before.
     module: "/@inovua/reactdatagrid-community/packages/react-virtual-list-pro/src/Row.js",
     lines: `var index = _this.getIndex();
@@ -39,8 +40,7 @@ const MENDED_LINES = [
     mended: `var index = _this.getIndex();
         _this.index = index;
         _this._appliedIndex = index;
-        _this.setVisible(true);
-        _this.setRowOffset(index);`,
+        _this.doSetIndex(index, undefined, false);`,
   },
 ];
 
