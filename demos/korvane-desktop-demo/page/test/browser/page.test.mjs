@@ -353,4 +353,23 @@ describe("the user's road through a real folder", () => {
     }, "the last row in view");
     expectRun(end, 50 - end.length);
   });
+
+  test("the load mask's spinner stands still for the first half second of a load", async () => {
+    // Most loads end sooner: a spinner that turned from the first frame on
+    // would have every frame of the load drawn and composited again.
+    await s.page.evaluate(() => {
+      window.__spinner = null;
+      const observer = new MutationObserver(() => {
+        const spinner = document.querySelector(".inovua-react-toolkit-load-mask__loader--svg");
+        if (!spinner || window.__spinner) return;
+        const style = getComputedStyle(spinner);
+        window.__spinner = { name: style.animationName, delay: style.animationDelay };
+        observer.disconnect();
+      });
+      observer.observe(document.body, { subtree: true, childList: true });
+    });
+    await s.page.locator("input[type=search]").fill("alpine");
+    const spinner = await waitFor(() => s.page.evaluate(() => window.__spinner), "the load mask's spinner");
+    assert.deepEqual(spinner, { name: "inovua-react-toolkit-loadmask-spin", delay: "0.5s" });
+  });
 });
