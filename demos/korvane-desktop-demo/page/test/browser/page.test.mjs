@@ -372,4 +372,59 @@ describe("the user's road through a real folder", () => {
     const spinner = await waitFor(() => s.page.evaluate(() => window.__spinner), "the load mask's spinner");
     assert.deepEqual(spinner, { name: "inovua-react-toolkit-loadmask-spin", delay: "0.5s" });
   });
+
+  test("after the window is resized, a new list's grid fills its box, its columns at 1 : 2, rows to the bottom", async () => {
+    // A new grid's columns start from the width of the list it replaces:
+    // after a resize that must be the window's new width, and the grid must
+    // take the new height too.
+    const layout = () =>
+      s.page.evaluate(() => {
+        const box = (selector) => document.querySelector(selector).getBoundingClientRect();
+        const list = box(".result-list");
+        const body = box(".InovuaReactDataGrid__body");
+        const headers = [...document.querySelectorAll(".InovuaReactDataGrid__column-header")].map((header) =>
+          header.getBoundingClientRect(),
+        );
+        const rows = [...document.querySelectorAll(".InovuaReactDataGrid__row")]
+          .filter((row) => getComputedStyle(row).visibility !== "hidden")
+          .map((row) => row.getBoundingClientRect());
+        return {
+          list: { left: list.left, width: list.width, bottom: list.bottom },
+          bodyBottom: body.bottom,
+          headerLefts: headers.map((header) => header.left),
+          lowestRow: Math.max(...rows.map((row) => row.bottom)),
+        };
+      });
+    try {
+      for (const [viewport, query] of [
+        [{ width: 1100, height: 760 }, "bulkf2"],
+        [{ width: 640, height: 440 }, "bulkf3"],
+      ]) {
+        await s.page.setViewportSize(viewport);
+        await settle(200);
+        const mark = await s.page.evaluate(() => window.__shell.invokes.length);
+        await s.page.locator("input[type=search]").fill(query);
+        await waitFor(
+          () =>
+            s.page.evaluate(
+              (mark) =>
+                window.__shell.invokes.slice(mark).filter((c) => c.cmd === "get_result_detail").length ===
+                  50 && document.querySelectorAll(".InovuaReactDataGrid__row").length > 0,
+              mark,
+            ),
+          `the rows of ${query}`,
+        );
+        await settle(300);
+        const { list, bodyBottom, headerLefts, lowestRow } = await layout();
+        const at = JSON.stringify({ viewport, list, bodyBottom, headerLefts, lowestRow });
+        assert.equal(list.width, viewport.width, at);
+        assert.ok(Math.abs(bodyBottom - list.bottom) <= 1, at);
+        assert.equal(headerLefts.length, 2, at);
+        assert.ok(Math.abs(headerLefts[1] - (list.left + list.width / 3)) <= 2, at);
+        assert.ok(lowestRow >= bodyBottom - 1, at);
+      }
+    } finally {
+      await s.page.setViewportSize({ width: 800, height: 600 });
+    }
+  });
 });
