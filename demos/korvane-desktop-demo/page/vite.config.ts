@@ -61,7 +61,8 @@ function replaceGridModules(): Plugin {
       const mends = MENDED_LINES.filter(({ module }) => path.endsWith(module));
       for (const { module, lines, mended } of mends) {
         if (!code.includes(lines)) throw new Error(`the grid's ${module} no longer holds the lines to mend`);
-        code = code.replace(lines, mended);
+        // A function, so that a `$` in the mended code is taken as it stands.
+        code = code.replace(lines, () => mended);
       }
       return mends.length > 0 ? code : null;
     },

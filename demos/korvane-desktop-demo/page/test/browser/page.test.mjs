@@ -402,16 +402,12 @@ describe("the user's road through a real folder", () => {
       ]) {
         await s.page.setViewportSize(viewport);
         await settle(200);
-        const mark = await s.page.evaluate(() => window.__shell.invokes.length);
+        const asked = commands("get_result_detail").length;
         await s.page.locator("input[type=search]").fill(query);
         await waitFor(
-          () =>
-            s.page.evaluate(
-              (mark) =>
-                window.__shell.invokes.slice(mark).filter((c) => c.cmd === "get_result_detail").length ===
-                  50 && document.querySelectorAll(".InovuaReactDataGrid__row").length > 0,
-              mark,
-            ),
+          async () =>
+            commands("get_result_detail").length - asked === 50 &&
+            (await s.page.locator(".InovuaReactDataGrid__row").count()) > 0,
           `the rows of ${query}`,
         );
         await settle(300);
