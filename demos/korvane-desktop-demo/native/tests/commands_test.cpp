@@ -183,7 +183,10 @@ TEST(Commands, SearchesAndDetailsFromManyThreadsStayConsistent) {
   }
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
-      for (std::uint64_t index = 0; searchers_left > 0; index = (index + 1) % 20) {
+      // On a loaded machine the searchers may finish before a reader runs at
+      // all; the last search keeps its hits, so reading on until one detail
+      // was seen still ends.
+      for (std::uint64_t index = 0; searchers_left > 0 || details == 0; index = (index + 1) % 20) {
         const std::optional<SearchResultDetail> detail = get_result_detail(index, state);
         if (!detail) continue;  // the search of the moment kept fewer results
         ++details;
