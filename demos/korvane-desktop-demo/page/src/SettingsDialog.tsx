@@ -37,9 +37,10 @@ export function SettingsDialog({ open, onClose }: { open: boolean; onClose: () =
   };
 
   // No onClose on the dialog: neither Escape nor a click outside closes it,
-  // only "Close".
+  // only "Close". The focus does not go back to the gear button: the page
+  // gives it to the search input.
   return (
-    <Dialog open={open}>
+    <Dialog open={open} disableRestoreFocus>
       <DialogTitle>Settings</DialogTitle>
       <div style={{ display: "flex", alignItems: "center", padding: "0.75rem" }}>
         <TextField

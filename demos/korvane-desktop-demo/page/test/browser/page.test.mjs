@@ -334,6 +334,35 @@ describe("the user's road through a real folder", () => {
     await dialog.waitFor({ state: "hidden" });
   });
 
+  test("while the dialog is open the search keys do nothing; closed, typing goes on in the search input", async () => {
+    const input = s.page.locator("input[type=search]");
+    const before = (await opened()).length;
+    await s.page.getByRole("button", { name: "Settings" }).click();
+    const dialog = s.page.getByRole("dialog");
+    const field = dialog.getByLabel("Hotkey");
+    await field.click();
+    for (const key of ["Enter", "ArrowDown", "ArrowUp", "Control+Enter", "Meta+Enter"])
+      await field.press(key);
+    // The window's focus event leaves the focus in the dialog.
+    await s.page.evaluate(() => window.__shell.emit("focus", null));
+    await settle(300);
+    assert.equal((await opened()).length, before);
+    assert.equal(
+      await s.page.evaluate(() => document.activeElement?.closest("[role=dialog]") !== null),
+      true,
+    );
+    assert.equal(await field.inputValue(), "Alt+K");
+
+    await dialog.getByRole("button", { name: "Close" }).click();
+    await dialog.waitFor({ state: "hidden" });
+    assert.equal(await s.page.evaluate(() => document.activeElement?.getAttribute("type")), "search");
+    await s.page.keyboard.type("x");
+    assert.equal(await input.inputValue(), "alpx");
+    await s.page.keyboard.press("Backspace");
+    await s.page.keyboard.press("Enter");
+    await waitFor(async () => (await opened()).length === before + 1, "the open request");
+  });
+
   test("the hotkey shows the window; a close request hides it; focus selects the search text", async () => {
     const before = (await s.calls()).length;
     await s.page.evaluate(() => window.__shell.fireShortcut("Alt+K"));
