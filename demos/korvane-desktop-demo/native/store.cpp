@@ -85,6 +85,25 @@ const std::string* string_member(const nlohmann::json& args, const char* key) {
                                                     : found->get_ptr<const std::string*>();
 }
 
+// Why `values` cannot stand in for the defaults: a member that has a default
+// but holds a value of another kind ("" when every one fits). The program
+// relies on the kind of each value it declares (the hotkey is a text), so a
+// file with a number there is as broken as one that is not JSON. Null reads
+// as an absent member, which is allowed; a member without a default, or one
+// whose default is null, may hold anything.
+std::string wrong_kind(const nlohmann::json& defaults, const nlohmann::json& values) {
+  for (const auto& [key, fallback] : defaults.items()) {
+    auto found = values.find(key);
+    if (found == values.end() || found->is_null() || fallback.is_null()) continue;
+    const bool fits = fallback.is_number() ? found->is_number() : found->type() == fallback.type();
+    if (!fits) {
+      return fmt::format("the value of {} must be {}, but is {}", quoted_name(key),
+                         fallback.type_name(), found->type_name());
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 StoreBuilder store_builder_new(std::string path) {
@@ -136,10 +155,12 @@ void StorePlugin::load(std::optional<std::filesystem::path> folder) {
       // as broken as one that is not JSON.
       shell::JsonRead read = shell::read_json(text);
       if (read && read.value.is_object()) {
-        store.values = std::move(read.value);
-        continue;
-      }
-      if (read) {
+        read.error = wrong_kind(store.defaults, read.value);
+        if (read.error.empty()) {
+          store.values = std::move(read.value);
+          continue;
+        }
+      } else if (read) {
         // The reader's own text for a value of the wrong kind.
         try {
           read.value.get<nlohmann::json::object_t>();

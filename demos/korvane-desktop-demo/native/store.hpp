@@ -57,7 +57,8 @@ class StorePlugin : public shell::Plugin {
   // Reads every store from `folder` (nothing when the folder is unknown). A
   // good file replaces the current values entirely; a bad one is logged and
   // leaves the defaults. Bad is also a file that is not a regular one, one
-  // over 1 MiB, and JSON nested deeper than shell::JSON_MAX_DEPTH.
+  // over 1 MiB, JSON nested deeper than shell::JSON_MAX_DEPTH, and one whose
+  // member for a declared default holds a value of another kind.
   void load(std::optional<std::filesystem::path> folder);
 
   shell::PluginReply get(std::string_view file, std::string_view key);

@@ -97,12 +97,33 @@ std::string key_name(std::string_view token) {
   return std::string(find_name(NAMED_KEYS, name));
 }
 
+// Counts characters, not bytes: the limit is one a user can read off the field.
+std::size_t characters(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// Whether the GDK key types a character: a letter, a digit, space or
+// punctuation. Grabbed with no modifier but Shift, such a key would be taken
+// from every program and never typed again.
+bool types_text(std::string_view gtk_key) {
+  if (gtk_key.size() == 1) return true;  // a letter or a digit
+  constexpr std::array<std::string_view, 13> TEXT_KEYS{
+      "space",     "plus",       "minus",       "equal",        "comma",     "period", "slash",
+      "semicolon", "apostrophe", "bracketleft", "bracketright", "backslash", "grave"};
+  return std::find(TEXT_KEYS.begin(), TEXT_KEYS.end(), gtk_key) != TEXT_KEYS.end();
+}
+
 }  // namespace
 
 ParsedAccelerator parse_accelerator(std::string_view text) {
-  auto fail = [text](std::string_view why) {
-    return ParsedAccelerator{{}, fmt::format("invalid accelerator \"{}\": {}", text, why)};
+  auto fail = [](std::string_view why) {
+    return ParsedAccelerator{{}, fmt::format("{}{}", INVALID_ACCELERATOR, why)};
   };
+  if (characters(text) > MAX_ACCELERATOR_CHARACTERS) {
+    return fail(fmt::format("longer than {} characters", MAX_ACCELERATOR_CHARACTERS));
+  }
   std::vector<std::string_view> tokens;
   std::size_t start = 0;
   while (true) {
@@ -127,6 +148,9 @@ ParsedAccelerator parse_accelerator(std::string_view text) {
   if (find_name(MODIFIERS, lower(key)).size() != 0) return fail("no key after the modifiers");
   std::string gtk_key = key == "+" ? "plus" : key_name(key);
   if (gtk_key.empty()) return fail(fmt::format("unknown key \"{}\"", key));
+  if ((modifiers.empty() || modifiers == "<Shift>") && types_text(gtk_key)) {
+    return fail(fmt::format("\"{}\" types text; it needs Ctrl, Alt or Super", key));
+  }
   return {modifiers + gtk_key, {}};
 }
 

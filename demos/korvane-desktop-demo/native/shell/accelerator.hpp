@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,10 +15,20 @@ struct ParsedAccelerator {
   bool ok() const { return error.empty(); }
 };
 
+// Every error text begins with this, so that the page can tell a text that is
+// no accelerator from a combination that cannot be taken; the rest says why.
+inline constexpr std::string_view INVALID_ACCELERATOR = "invalid accelerator: ";
+
+// The longest accelerator text taken, in characters; the longest real one,
+// every modifier once and a named key, is under 50.
+inline constexpr std::size_t MAX_ACCELERATOR_CHARACTERS = 100;
+
 // Modifiers and one key joined by "+", names compared without regard to case.
 // Modifiers: CmdOrCtrl, CommandOrControl, Ctrl, Control (Control); Cmd,
 // Command, Super, Meta (Super); Alt, Option; Shift. Keys: letters, digits,
-// F1..F24, Space, Enter, Tab, the arrows and the usual named keys.
+// F1..F24, Space, Enter, Tab, the arrows and the usual named keys. A key that
+// types text (a letter, a digit, space, punctuation) needs Ctrl, Alt or
+// Super: with no modifier but Shift it is refused.
 ParsedAccelerator parse_accelerator(std::string_view text);
 
 }  // namespace korvane::shell

@@ -19,11 +19,10 @@ std::optional<std::string> Shortcuts::add(const std::string& accelerator) {
   ParsedAccelerator parsed = parse_accelerator(accelerator);
   if (!parsed.ok()) return parsed.error;
   if (bound_.contains(parsed.gtk)) {
-    return fmt::format("the shortcut \"{}\" is registered already", accelerator);
+    return fmt::format("{}\"{}\" is registered already", SHORTCUT_UNAVAILABLE, accelerator);
   }
   if (!keybinder_bind(parsed.gtk.c_str(), on_key, this)) {
-    return fmt::format("the shortcut \"{}\" cannot be registered: another program holds it",
-                       accelerator);
+    return fmt::format("{}another program holds \"{}\"", SHORTCUT_UNAVAILABLE, accelerator);
   }
   bound_.emplace(parsed.gtk, accelerator);
   return std::nullopt;

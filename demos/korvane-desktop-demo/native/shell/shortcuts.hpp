@@ -7,8 +7,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvane::shell {
+
+inline constexpr std::string_view SHORTCUT_UNAVAILABLE = "shortcut unavailable: ";
 
 class Shortcuts {
  public:
@@ -21,8 +24,10 @@ class Shortcuts {
   Shortcuts(const Shortcuts&) = delete;
   Shortcuts& operator=(const Shortcuts&) = delete;
 
-  // Gives the error's text for an accelerator that cannot be parsed, one that
-  // is registered already, or one that another program holds.
+  // Gives the error's text for an accelerator that cannot be parsed (it
+  // begins with INVALID_ACCELERATOR), or for a combination that cannot be
+  // taken, registered already or held by another program (it begins with
+  // SHORTCUT_UNAVAILABLE).
   std::optional<std::string> add(const std::string& accelerator);
   // Succeeds also when the combination is not registered (or not valid).
   void remove(const std::string& accelerator);

@@ -102,7 +102,15 @@ TEST_F(StoreTest, AGoodFileReplacesTheValuesABadOneKeepsTheDefault) {
       {R"({"mainHotkey":"Alt+K"})", "Alt+K", ""},
       {"{}", nullptr, ""},
       {R"({"other":1})", nullptr, ""},
-      {R"({"mainHotkey":5})", 5, ""},
+      // The hotkey must be a text, like its default: anything else is broken.
+      {R"({"mainHotkey":5})", "CmdOrCtrl+Shift+Space",
+       "Failed to deserialize store. the value of \"mainHotkey\" must be string, but is number"},
+      {R"({"other":1,"mainHotkey":{"key":"A"}})", "CmdOrCtrl+Shift+Space",
+       "Failed to deserialize store. the value of \"mainHotkey\" must be string, but is object"},
+      {R"({"mainHotkey":[]})", "CmdOrCtrl+Shift+Space",
+       "Failed to deserialize store. the value of \"mainHotkey\" must be string, but is array"},
+      {R"({"mainHotkey":null})", nullptr, ""},  // as if absent
+      {R"({"mainHotkey":"","other":[5]})", "", ""},
       {"{broken", "CmdOrCtrl+Shift+Space",
        "Failed to deserialize store. [json.exception.parse_error.101] parse error at line 1, "
        "column 2: syntax error while parsing object key - invalid literal; last read: '{b'; "

@@ -32,11 +32,23 @@ export function App() {
   // 250 ms after the last change of the input.
   const settleQuery = useMemo(() => debounce((text: string) => setQuery(text), QUERY_DEBOUNCE_MS), []);
 
-  useHotkeys("enter", () => resultList.current?.open("open"), KEY_OPTIONS);
+  // While the settings dialog is open its field keeps the keys: Enter there
+  // must not open the hit behind the dialog.
+  const keyOptions = { ...KEY_OPTIONS, enabled: !settingsOpen };
+  useHotkeys("enter", () => resultList.current?.open("open"), keyOptions);
   // Cmd is the Meta key (the Windows key on a PC keyboard).
-  useHotkeys("ctrl+enter, meta+enter", () => resultList.current?.open("openFolder"), KEY_OPTIONS);
-  useHotkeys("up", () => resultList.current?.selectPrevious(), KEY_OPTIONS);
-  useHotkeys("down", () => resultList.current?.selectNext(), KEY_OPTIONS);
+  useHotkeys("ctrl+enter, meta+enter", () => resultList.current?.open("openFolder"), keyOptions);
+  useHotkeys("up", () => resultList.current?.selectPrevious(), keyOptions);
+  useHotkeys("down", () => resultList.current?.selectNext(), keyOptions);
+
+  // The window's focus event leaves the focus in an open dialog; once the
+  // dialog closes, typing goes on in the search input.
+  const settingsOpenNow = useRef(settingsOpen);
+  useEffect(() => {
+    const wasOpen = settingsOpenNow.current;
+    settingsOpenNow.current = settingsOpen;
+    if (wasOpen && !settingsOpen) searchInput.current?.focus();
+  }, [settingsOpen]);
 
   useEffect(() => {
     if (started.current) return;
@@ -45,6 +57,7 @@ export function App() {
     // reach the page; never waited for and never removed.
     void shell.listen("close-requested", () => void shell.hideWindow());
     void shell.listen("focus", () => {
+      if (settingsOpenNow.current) return;
       searchInput.current?.focus();
       searchInput.current?.select();
     });

@@ -80,6 +80,28 @@ export interface Shell {
   storeSave(file: string): Promise<void>;
 }
 
+// The shell's register error is a text that begins with the kind of refusal.
+const INVALID_ACCELERATOR = "invalid accelerator: ";
+const SHORTCUT_UNAVAILABLE = "shortcut unavailable: ";
+
+/** Why the shell refused a global shortcut, read from its register error. */
+export interface ShortcutRefusal {
+  /** "invalid": the text is no accelerator; "unavailable": the combination cannot be taken. */
+  kind: "invalid" | "unavailable";
+  why: string;
+}
+
+export function shortcutRefusal(error: unknown): ShortcutRefusal {
+  const text = String(error);
+  if (text.startsWith(INVALID_ACCELERATOR)) {
+    return { kind: "invalid", why: text.slice(INVALID_ACCELERATOR.length) };
+  }
+  if (text.startsWith(SHORTCUT_UNAVAILABLE)) {
+    return { kind: "unavailable", why: text.slice(SHORTCUT_UNAVAILABLE.length) };
+  }
+  return { kind: "unavailable", why: text };
+}
+
 function bridge(): KorvaneBridge {
   const found = window.__KORVANE__;
   if (!found) throw new Error("the window shell's bridge window.__KORVANE__ is missing");

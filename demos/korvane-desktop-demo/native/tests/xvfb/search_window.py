@@ -6,8 +6,9 @@
 Indexes a small fixture folder through the real folder chooser, then checks what a user sees
 and does there: the grid's column widths from a new grid's first frame, the ellipsis of a long
 name, the keys that open a hit or its folder (Super is the Cmd key), the order of hits with
-equal scores across runs of one query, and that only a real change of the input focus selects
-the query text. What the program opens is recorded by a stand-in default application.
+equal scores across runs of one query, that only a real change of the input focus selects
+the query text, and that hotkey texts the settings dialog cannot use leave the hotkey in use
+working. What the program opens is recorded by a stand-in default application.
 """
 
 import os
@@ -16,10 +17,12 @@ import subprocess
 import sys
 import time
 
-from desktop_session import Session, check, fail, wait_for
+from desktop_session import SETTINGS, Session, check, fail, wait_for
 
 SELECTION = (0xbe, 0xd7, 0xf4)  # selected text in the search input
 FOCUS_BORDER = "3b82f6"  # the search input's border while it has the focus
+BACKDROP = "808080"  # the white page under a modal dialog's backdrop
+ERROR_RED = "d32f2f"  # the component kit's error colour
 MATCHED = (220, 38, 38)  # the characters a query matched
 LONG_NAME = "ZQ" + "H" * 80 + ".txt"
 TIED = 12  # folders holding a file of the same name, so equally scored hits
@@ -269,9 +272,78 @@ def only_real_focus_changes_select(s):
     wait_for("the query text to be selected", s.query_selected)
 
 
+def settings_keep_a_working_hotkey(s):
+    """A hotkey text the shell or the store refuses leaves the one in use working and the file
+    as it was; Enter in the dialog's field opens nothing; closed, the search input types."""
+    path = os.path.join(s.home, *SETTINGS)
+
+    def refused():  # the field's outline, label and message in the error colour
+        return s.count(ERROR_RED) > 100
+
+    g = s.geometry(s.window)
+    s.xdotool("mousemove", "--sync", str(g["X"] + 768), str(g["Y"] + 35))  # the gear button
+    s.xdotool("click", "1")
+    wait_for("the settings dialog", lambda: s.count(BACKDROP) > 100000)
+    s.xdotool("key", "shift+Tab", "shift+Tab")  # from "Close" past "Update" to the field
+
+    def update(text):
+        s.xdotool("key", "ctrl+a")
+        s.xdotool("type", "--delay", "20", text)
+        wait_for("the last outcome to clear", lambda: not refused())
+        s.xdotool("key", "Tab", "space", "shift+Tab")  # press "Update", back to the field
+
+    update("Ctrl+Alt+J")
+    wait_for("the new hotkey in the file",
+             lambda: (s.settings() or {}).get("mainHotkey") == "Ctrl+Alt+J")
+    saved = os.stat(path).st_ino
+    update("Foo+Bar")
+    wait_for("the refusal", refused)
+    check(s.settings() == {"mainHotkey": "Ctrl+Alt+J"} and os.stat(path).st_ino == saved,
+          "a refused text reached the file")
+    before = len(s.opened())
+    s.xdotool("key", "Return")
+    s.never("Enter in the Hotkey field opened a hit", lambda: len(s.opened()) > before)
+    # Back to the text in use, which is saved again.
+    update("Ctrl+Alt+J")
+    wait_for("the text in use saved again", lambda: os.stat(path).st_ino != saved)
+    check(not refused(), "going back to the text in use was refused")
+    # A combination another program holds.
+    other = subprocess.Popen([s.x11_probe, "grab", "F8"], env=s.env, stdout=subprocess.PIPE,
+                             text=True)
+    try:
+        check(other.stdout.readline().strip() == "ready", "the other program's grab failed")
+        update("F8")
+        wait_for("the refusal of a held key", refused)
+    finally:
+        other.kill()
+        other.wait()
+    # A folder where the file should be: the text cannot be saved, so it is not in use.
+    os.remove(path)
+    os.mkdir(path)
+    update("Ctrl+Alt+L")
+    wait_for("the refusal of a text that cannot be saved", refused)
+    check(os.path.isdir(path) and os.listdir(path) == [], "the save wrote into the folder")
+
+    s.xdotool("key", "Tab", "Tab", "space")  # "Close"
+    wait_for("the dialog to close", lambda: s.count(BACKDROP) < 1000)
+    s.xdotool("key", "ctrl+a", "BackSpace")  # in the search input, which has the focus
+    wait_for("an empty grid", lambda: s.matched() == 0)
+    s.xdotool("type", "--delay", "20", "target")
+    s.wait_for_rows()
+    s.press("Return", os.path.join(s.fixture, "pick", "target.txt"))
+
+    s.probe("close", s.window)
+    wait_for("the window to hide", lambda: not s.mapped(s.window))
+    for keys in ("ctrl+alt+l", "ctrl+shift+space", "F8"):
+        s.xdotool("key", keys)
+        s.never(f"{keys}, never in use, showed the window", lambda: s.mapped(s.window), 1.0)
+    s.xdotool("key", "ctrl+alt+j")
+    wait_for("the hotkey in use to bring the window back", lambda: s.mapped(s.window))
+
+
 CHECKS = (grid_columns_at_their_shares, long_names_end_in_ellipsis,
           keys_open_the_hit_or_its_folder, equal_scores_keep_one_order,
-          only_real_focus_changes_select)
+          only_real_focus_changes_select, settings_keep_a_working_hotkey)
 
 
 def run(program, x11_probe, names):

@@ -12,6 +12,10 @@
     store: { ...(config.store ?? { mainHotkey: "CmdOrCtrl+Shift+Space" }) },
     headings: [],
     invokes: [],
+    // Register errors by accelerator, and the error of every save while set;
+    // tests change both as they go.
+    shortcutErrors: {},
+    saveError: null,
   };
   window.__shell = shell;
   const record = (op, ...args) => shell.calls.push({ op, args, at: performance.now() });
@@ -64,6 +68,7 @@
       async register(accelerator, handler) {
         record("register", accelerator);
         if ((config.refuseShortcuts ?? []).includes(accelerator)) throw `cannot register ${accelerator}`;
+        if (accelerator in shell.shortcutErrors) throw shell.shortcutErrors[accelerator];
         shell.shortcuts[accelerator] = handler;
       },
       async unregister(accelerator) {
@@ -97,6 +102,7 @@
       },
       async save(file) {
         record("storeSave", file);
+        if (shell.saveError) throw shell.saveError;
       },
     },
   };

@@ -245,7 +245,7 @@ describe("the user's road through a real folder", () => {
     );
   });
 
-  test("the settings dialog's Update stores the text and re-registers the hotkey", async () => {
+  test("the settings dialog's Update registers the text, then stores it, and says what came of it", async () => {
     await s.page.getByRole("button", { name: "Settings" }).click();
     const dialog = s.page.getByRole("dialog");
     await dialog.getByText("Settings").waitFor();
@@ -256,26 +256,111 @@ describe("the user's road through a real folder", () => {
     await s.page.mouse.click(5, 5);
     assert.equal(await dialog.isVisible(), true);
 
+    const helper = dialog.locator(".MuiFormHelperText-root");
+    const shown = async () => ({
+      lines: await helper.locator("span").allTextContents(),
+      error: await field.getAttribute("aria-invalid"),
+      store: await s.page.evaluate(() => window.__shell.store.mainHotkey),
+      shortcuts: await s.page.evaluate(() => Object.keys(window.__shell.shortcuts)),
+    });
+    const update = async (text, line) => {
+      await field.fill(text);
+      assert.equal(await helper.count(), 0, "typing clears the last outcome");
+      await dialog.getByRole("button", { name: "Update" }).click();
+      await helper.getByText(line, { exact: true }).waitFor();
+      return shown();
+    };
+
     const before = (await s.calls()).length;
-    await field.fill("Alt+K");
-    await dialog.getByRole("button", { name: "Update" }).click();
-    await waitFor(
-      async () => (await s.calls()).some((c) => c.op === "register" && c.args[0] === "Alt+K"),
-      "the register",
-    );
+    assert.deepEqual(await update("Alt+K", "Hotkey in use: Alt+K"), {
+      lines: ["Hotkey in use: Alt+K"],
+      error: "false",
+      store: "Alt+K",
+      shortcuts: ["Alt+K"],
+    });
     const store = "korvane-demo-settings.json";
     assert.deepEqual(
       (await s.calls()).slice(before).map((c) => [c.op, ...c.args]),
       [
-        ["storeSet", store, "mainHotkey", "Alt+K"],
-        ["storeSave", store],
         ["storeGet", store, "mainHotkey"],
         ["unregister", "CmdOrCtrl+Shift+Space"],
         ["register", "Alt+K"],
+        ["storeSet", store, "mainHotkey", "Alt+K"],
+        ["storeSave", store],
       ],
+    );
+
+    // Refused texts leave Alt+K registered and stored, and say why.
+    await s.page.evaluate(() => {
+      window.__shell.shortcutErrors = {
+        "Foo+Bar": 'invalid accelerator: unknown modifier "Foo"',
+        "Ctrl+F8": 'shortcut unavailable: another program holds "Ctrl+F8"',
+      };
+    });
+    for (const [text, line] of [
+      ["Foo+Bar", 'Not a valid hotkey: unknown modifier "Foo"'],
+      ["Ctrl+F8", 'Cannot be taken: another program holds "Ctrl+F8"'],
+    ]) {
+      assert.deepEqual(await update(text, line), {
+        lines: [line, "Hotkey in use: Alt+K"],
+        error: "true",
+        store: "Alt+K",
+        shortcuts: ["Alt+K"],
+      });
+    }
+    await s.page.screenshot({ path: path.join(screenshots, "settings-refused.png") });
+    const unsaved =
+      "cannot write /root/.config/com.korvane.desktop.demo/korvane-demo-settings.json: Is a directory";
+    await s.page.evaluate((error) => (window.__shell.saveError = error), unsaved);
+    assert.deepEqual(await update("Alt+L", `Cannot be saved: ${unsaved}`), {
+      lines: [`Cannot be saved: ${unsaved}`, "Hotkey in use: Alt+K"],
+      error: "true",
+      store: "Alt+K",
+      shortcuts: ["Alt+K"],
+    });
+    // The long line wraps inside the dialog instead of widening the field.
+    const [fieldBox, helperBox] = [await field.boundingBox(), await helper.boundingBox()];
+    assert.ok(helperBox.width <= fieldBox.width + 30, JSON.stringify({ fieldBox, helperBox }));
+    await s.page.evaluate(() => (window.__shell.saveError = null));
+
+    // Back to the text in use: it stays registered and is stored again.
+    const mark = (await s.calls()).length;
+    assert.deepEqual((await update("Alt+K", "Hotkey in use: Alt+K")).shortcuts, ["Alt+K"]);
+    assert.deepEqual(
+      (await s.calls()).slice(mark).map((c) => c.op),
+      ["storeGet", "storeSet", "storeSave"],
     );
     await dialog.getByRole("button", { name: "Close" }).click();
     await dialog.waitFor({ state: "hidden" });
+  });
+
+  test("while the dialog is open the search keys do nothing; closed, typing goes on in the search input", async () => {
+    const input = s.page.locator("input[type=search]");
+    const before = (await opened()).length;
+    await s.page.getByRole("button", { name: "Settings" }).click();
+    const dialog = s.page.getByRole("dialog");
+    const field = dialog.getByLabel("Hotkey");
+    await field.click();
+    for (const key of ["Enter", "ArrowDown", "ArrowUp", "Control+Enter", "Meta+Enter"])
+      await field.press(key);
+    // The window's focus event leaves the focus in the dialog.
+    await s.page.evaluate(() => window.__shell.emit("focus", null));
+    await settle(300);
+    assert.equal((await opened()).length, before);
+    assert.equal(
+      await s.page.evaluate(() => document.activeElement?.closest("[role=dialog]") !== null),
+      true,
+    );
+    assert.equal(await field.inputValue(), "Alt+K");
+
+    await dialog.getByRole("button", { name: "Close" }).click();
+    await dialog.waitFor({ state: "hidden" });
+    assert.equal(await s.page.evaluate(() => document.activeElement?.getAttribute("type")), "search");
+    await s.page.keyboard.type("x");
+    assert.equal(await input.inputValue(), "alpx");
+    await s.page.keyboard.press("Backspace");
+    await s.page.keyboard.press("Enter");
+    await waitFor(async () => (await opened()).length === before + 1, "the open request");
   });
 
   test("the hotkey shows the window; a close request hides it; focus selects the search text", async () => {
