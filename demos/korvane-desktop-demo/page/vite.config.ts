@@ -1,6 +1,13 @@
+import { readFileSync } from "node:fs";
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import type { Plugin } from "vite";
+
+// The grid's release that the modules and lines below were replaced and
+// mended for, each read against its code. Another release may import them by
+// other names or hold other lines: read each again, then change this.
+const GRID_PACKAGE = "@inovua/reactdatagrid-community";
+const GRID_VERSION = "5.10.2";
 
 // Modules of the grid's packages that the page replaces by its own, faster
 // ones with the same behaviour (each says why): a word that the import names,
@@ -8,7 +15,7 @@ import type { Plugin } from "vite";
 const REPLACED_MODULES = [
   {
     named: "getScrollbarWidth",
-    module: "/@inovua/reactdatagrid-community/packages/getScrollbarWidth/index.js",
+    module: `/${GRID_PACKAGE}/packages/getScrollbarWidth/index.js`,
     file: "src/grid/scrollbarWidth.ts",
   },
   {
@@ -33,7 +40,7 @@ const MENDED_LINES = [
     // index, so the move takes the list's own way for a row already at its
     // index, which only moves it in the DOM; a row moved to another index by
     // a scroll still renders again, as before.
-    module: "/@inovua/reactdatagrid-community/packages/react-virtual-list-pro/src/Row.js",
+    module: `/${GRID_PACKAGE}/packages/react-virtual-list-pro/src/Row.js`,
     lines: `var index = _this.getIndex();
         delete _this.index;
         _this.setIndex(index, undefined, false);`,
@@ -44,27 +51,73 @@ const MENDED_LINES = [
   },
 ];
 
-function replaceGridModules(): Plugin {
+// The file of a module's id: forward slashes, no query (a served module's id
+// carries its version).
+const filePath = (id: string) => id.replaceAll("\\", "/").replace(/\?.*$/, "");
+
+// Puts the page's modules in place of the replaced ones and mends the lines.
+// Every way for a mend to go missing fails the build: a grid of another
+// release, an import of a replaced module by the grid that resolves to some
+// other file (the stock code would be bundled in its place), lines that are
+// not there, and a replaced module or mended file that the build never
+// reached. `gridFolder` is where the grid's package is installed.
+export function replaceGridModules(gridFolder = pageFile(`node_modules/${GRID_PACKAGE}`)): Plugin {
+  let building = false;
+  const reached = new Set<string>();
   return {
     name: "korvane-replace-grid-modules",
     enforce: "pre",
+    configResolved(config) {
+      // The unit tests load only some of the grid's modules.
+      building = config.command === "build";
+    },
+    buildStart() {
+      const { version } = JSON.parse(readFileSync(`${gridFolder}/package.json`, "utf8"));
+      if (version !== GRID_VERSION) {
+        throw new Error(
+          `the grid is ${version}, but its modules were replaced and mended for ${GRID_VERSION}`,
+        );
+      }
+    },
     async resolveId(source, importer, options) {
       const candidates = REPLACED_MODULES.filter(({ named }) => source.includes(named));
       if (candidates.length === 0) return null;
       const resolved = await this.resolve(source, importer, { ...options, skipSelf: true });
-      const id = resolved?.id.replaceAll("\\", "/");
+      const id = resolved && filePath(resolved.id);
       const replaced = id && candidates.find(({ module }) => id.endsWith(module));
-      return replaced ? pageFile(replaced.file) : resolved;
+      if (replaced) {
+        reached.add(replaced.module);
+        return pageFile(replaced.file);
+      }
+      if (importer && filePath(importer).includes(`/${GRID_PACKAGE}/`)) {
+        throw new Error(
+          `the grid's import of ${source} in ${importer} resolves to ${id ?? "nothing"}, ` +
+            `not to the module that the page replaces (${candidates.map(({ module }) => module).join(", ")})`,
+        );
+      }
+      return resolved;
     },
     transform(code, id) {
-      const path = id.replaceAll("\\", "/");
+      const path = filePath(id);
       const mends = MENDED_LINES.filter(({ module }) => path.endsWith(module));
       for (const { module, lines, mended } of mends) {
         if (!code.includes(lines)) throw new Error(`the grid's ${module} no longer holds the lines to mend`);
         // A function, so that a `$` in the mended code is taken as it stands.
         code = code.replace(lines, () => mended);
+        reached.add(module);
       }
       return mends.length > 0 ? code : null;
+    },
+    buildEnd(error) {
+      if (!building || error) return;
+      const missed = [...REPLACED_MODULES, ...MENDED_LINES]
+        .map(({ module }) => module)
+        .filter((module) => !reached.has(module));
+      if (missed.length > 0) {
+        throw new Error(
+          `the build never reached the grid's ${missed.join(", ")}, which the page replaces or mends`,
+        );
+      }
     },
   };
 }

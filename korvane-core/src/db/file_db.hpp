@@ -11,7 +11,7 @@
 
 #include "db/short_string.hpp"
 #include "fuzzy/char_mask.hpp"
-#include "ttree_node.hpp"
+#include "ttree.hpp"
 
 namespace korvane {
 

@@ -21,7 +21,7 @@
 #include <span>
 #include <vector>
 
-#include "ttree_node.hpp"
+#include "ttree.hpp"
 
 // The heap bytes in use, from the C library's own books: small blocks with
 // their headers plus the large blocks it maps on their own.

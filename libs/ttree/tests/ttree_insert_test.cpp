@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "ttree_node.hpp"
+#include "ttree.hpp"
 #include "ttree_test_support.hpp"
 
 namespace korvane {

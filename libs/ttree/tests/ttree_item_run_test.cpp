@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ttree_node.hpp"
+#include "item_run.hpp"
 
 namespace korvane {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "ttree_node.hpp"
+#include "ttree.hpp"
 
 namespace korvane::ttree_test {
 

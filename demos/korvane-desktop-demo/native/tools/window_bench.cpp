@@ -40,6 +40,7 @@ namespace {
 
 using korvane::shell::BridgeStage;
 using nlohmann::json;
+using nlohmann::ordered_json;
 
 constexpr std::string_view USAGE =
     "usage: korvane-window-bench --root DIR [--query Q]... [--runs N]";
@@ -310,7 +311,8 @@ class BenchPlugin : public korvane::shell::Plugin {
       f.render.push_back(painted - last);
     }
 
-    json queries = json::array();
+    // The report keeps its members in the order written here.
+    ordered_json queries = ordered_json::array();
     for (const std::string& query : order) {
       const QueryFigures& f = figures[query];
       print_line(fmt::format(
@@ -341,23 +343,13 @@ class BenchPlugin : public korvane::shell::Plugin {
           {"rows_ms", {{"median", round3(median(f.rows))}}},
       });
     }
-    // nlohmann keeps members ordered by key; the report's order is fixed by hand.
-    std::string line = fmt::format(R"({{"entries":{},"round_trip_ms":{{"median":{},"p90":{}}},)",
-                                   entries, json(round3(median(round_trips))).dump(),
-                                   json(round3(quantile(round_trips, 0.9))).dump());
-    line += R"("queries":[)";
-    for (std::size_t i = 0; i < queries.size(); ++i) {
-      const json& q = queries[i];
-      if (i > 0) line += ",";
-      line += fmt::format(
-          R"({{"query":{},"count":{},"settled_to_rows_ms":{{"median":{},"max":{}}},)"
-          R"("search_ms":{{"median":{}}},"rows_ms":{{"median":{}}}}})",
-          q["query"].dump(), q["count"].dump(), q["settled_to_rows_ms"]["median"].dump(),
-          q["settled_to_rows_ms"]["max"].dump(), q["search_ms"]["median"].dump(),
-          q["rows_ms"]["median"].dump());
-    }
-    line += "]}";
-    print_line(line);
+    const ordered_json report = {
+        {"entries", entries},
+        {"round_trip_ms",
+         {{"median", round3(median(round_trips))}, {"p90", round3(quantile(round_trips, 0.9))}}},
+        {"queries", std::move(queries)},
+    };
+    print_line(report.dump());
     end_run(0);
   }
 

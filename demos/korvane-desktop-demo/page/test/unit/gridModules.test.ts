@@ -1,6 +1,79 @@
 import stockDefineProperty from "@babel/runtime/helpers/esm/defineProperty";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { build, type Plugin, type Rolldown } from "vite";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import defineProperty from "../../src/grid/defineProperty";
+import { replaceGridModules } from "../../vite.config";
+
+const pagePath = (path: string) => fileURLToPath(new URL(`../../${path}`, import.meta.url));
+const gridPath = (path: string) => pagePath(`node_modules/@inovua/reactdatagrid-community/${path}`);
+
+describe("the grid's own modules", () => {
+  // The whole grid bundled by the page's build: the modules that went in.
+  let bundled: string[];
+  beforeAll(async () => {
+    const output = await build({
+      configFile: pagePath("vite.config.ts"),
+      logLevel: "silent",
+      build: { write: false, rolldownOptions: { input: gridPath("index.js") } },
+    });
+    bundled = (output as Rolldown.RolldownOutput).output.flatMap((file) =>
+      file.type === "chunk" ? file.moduleIds : [],
+    );
+  }, 60_000);
+
+  it.each([
+    ["defineProperty", "src/grid/defineProperty.ts", "/@babel/runtime/helpers/defineProperty.js"],
+    [
+      "getScrollbarWidth",
+      "src/grid/scrollbarWidth.ts",
+      "/@inovua/reactdatagrid-community/packages/getScrollbarWidth/index.js",
+    ],
+  ])("get the page's %s in place of the stock one", (_, page, stock) => {
+    expect(bundled).toContain(pagePath(page));
+    expect(bundled.filter((id) => id.endsWith(stock))).toEqual([]);
+  });
+});
+
+describe("the build's replacement of the grid's modules", () => {
+  // The plugin's hook `name`, called as the bundler would, over `resolve`.
+  function hook(plugin: Plugin, name: "buildStart" | "resolveId", resolve?: (source: string) => string) {
+    const context = { resolve: async (source: string) => ({ id: resolve!(source) }) };
+    return (...args: unknown[]) =>
+      (plugin[name] as (this: unknown, ...args: unknown[]) => unknown).call(context, ...args);
+  }
+
+  it("fails when the grid's import of a replaced module resolves to another file", async () => {
+    const elsewhere = "/page/node_modules/@babel/runtime/helpers/esm/defineProperty.js";
+    const resolveId = hook(replaceGridModules(), "resolveId", () => elsewhere);
+    const gridModule = "/page/node_modules/@inovua/reactdatagrid-community/core/Foo.js";
+    await expect(resolveId("@babel/runtime/helpers/defineProperty", gridModule, {})).rejects.toThrow(
+      `resolves to ${elsewhere}, not to the module that the page replaces`,
+    );
+    // Any other importer gets the module it asked for.
+    await expect(
+      resolveId("@babel/runtime/helpers/esm/defineProperty", "/page/test.ts", {}),
+    ).resolves.toEqual({
+      id: elsewhere,
+    });
+  });
+
+  it("fails on a grid of another release than the one mended", () => {
+    const folder = mkdtempSync(join(tmpdir(), "korvane-grid-"));
+    try {
+      writeFileSync(join(folder, "package.json"), JSON.stringify({ version: "5.11.0" }));
+      expect(hook(replaceGridModules(folder), "buildStart")).toThrow(
+        "the grid is 5.11.0, but its modules were replaced and mended for 5.10.2",
+      );
+      expect(hook(replaceGridModules(), "buildStart")).not.toThrow();
+    } finally {
+      rmSync(folder, { recursive: true });
+    }
+  });
+});
 
 describe("the grid's defineProperty helper", () => {
   const keyed = { toString: () => "fromObject" };
