@@ -86,10 +86,18 @@ GdkPixbuf* pixbuf(const RgbaImage& image) {
                                   static_cast<int>(image.width * 4), nullptr, nullptr);
 }
 
+// The one web context of the process. Ephemeral: the page's cache, storage
+// and every other website data (cookies, the HSTS list) stay in memory, so
+// that the settings file remains the only thing the program writes.
+WebKitWebContext* app_web_context() {
+  static WebKitWebContext* const context = webkit_web_context_new_ephemeral();
+  return context;
+}
+
 }  // namespace
 
 void register_app_scheme(const AppContext& context) {
-  WebKitWebContext* web_context = webkit_web_context_get_default();
+  WebKitWebContext* web_context = app_web_context();
   const std::string scheme(APP_SCHEME);
   webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), serve_request,
                                          const_cast<AppContext*>(&context), nullptr);
@@ -145,7 +153,7 @@ WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
       content, std::string(BRIDGE_HANDLER).c_str(), nullptr);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
-                                       "web-context", webkit_web_context_get_default(), nullptr));
+                                       "web-context", app_web_context(), nullptr));
   g_object_unref(content);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   report_super_as_meta(GTK_WIDGET(view_));

@@ -11,8 +11,9 @@
 
 Both start the program with a fresh HOME, check "Hello, world!" and the window, close the
 window while the page listens (it hides), bring it back with a left click on the tray icon
-and end the process with the tray menu's "Quit" (exit code 0). Every wait polls for its
-condition with a deadline; nothing sleeps for a fixed time to let things happen.
+and end the process with the tray menu's "Quit" (exit code 0), which must have written no file
+in HOME but the settings file. Every wait polls for its condition with a deadline; nothing
+sleeps for a fixed time to let things happen.
 """
 
 import json
@@ -156,6 +157,14 @@ class Session:
 
     def expect_line(self, line):
         wait_for(repr(line), lambda: line + "\n" in self.output(), timeout=20)
+
+    def written(self):
+        """The files the program wrote under HOME (and so under its XDG folders), besides its
+        standard output and error."""
+        found = []
+        for folder, _, files in os.walk(self.home):
+            found += [os.path.relpath(os.path.join(folder, name), self.home) for name in files]
+        return sorted(set(found) - {"stdout.txt", "stderr.txt"})
 
     def settings(self):
         path = os.path.join(self.home, *SETTINGS)
@@ -307,6 +316,9 @@ def run(mode, program, x11_probe, settings=None):
                 pass
         check(session.program.poll() == 0, f"Quit ended with {session.program.poll()}")
         check(session.settings() == before_quit, "Quit wrote the settings file")
+        # The web view keeps its cache and website data in memory.
+        written = session.written()
+        check(set(written) <= {os.path.join(*SETTINGS)}, f"the program wrote {written}")
         print("ok", flush=True)
     except SystemExit:
         session.dump()
