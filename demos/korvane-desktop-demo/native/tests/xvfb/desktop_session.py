@@ -244,18 +244,25 @@ def check_probe_report(session):
           "the saved file lacks the default hotkey")
 
 
-def check_no_link_menu(session, window):
-    """Right-clicks the probe's full-page link: no menu may show."""
+def check_no_menu(session, window, x, y, what, seen=None):
+    """Right-clicks the window at (x, y): no menu may show. `seen` tells when the page has
+    seen the click, where it can."""
     popups = int(session.probe("popups", "0") or 0)
     g = session.geometry(window)
-    session.xdotool("mousemove", "--sync", str(g["X"] + 400), str(g["Y"] + 300))
+    session.xdotool("mousemove", "--sync", str(g["X"] + x), str(g["Y"] + y))
     session.xdotool("click", "3")
-    wait_for("the page to see the right click",
-             lambda: (session.settings() or {}).get("contextMenu"))
+    if seen:
+        wait_for("the page to see the right click", seen)
     deadline = time.monotonic() + 1.5  # a menu shows within the same turn or never
     while time.monotonic() < deadline:
-        check(int(session.probe("popups", "0") or 0) <= popups, "a link's context menu showed")
+        check(int(session.probe("popups", "0") or 0) <= popups, f"{what} showed a context menu")
         time.sleep(0.05)
+
+
+def check_no_link_menu(session, window):
+    """Right-clicks the probe's full-page link: no menu may show."""
+    check_no_menu(session, window, 400, 300, "a link",
+                  lambda: (session.settings() or {}).get("contextMenu"))
 
 
 def run(mode, program, x11_probe, settings=None):
@@ -295,6 +302,9 @@ def run(mode, program, x11_probe, settings=None):
             # The loading screen's spinner is drawn in the page's primary blue.
             wait_for("the page's spinner",
                      lambda: int(session.probe("colour", window, BLUE) or 0) > 100)
+            # The loading screen, away from its middle: the view's own menu would offer to
+            # go back, forward or reload.
+            check_no_menu(session, window, 60, 60, "the loading screen")
 
         session.probe("close", window)
         wait_for("the window to hide", lambda: not session.mapped(window))

@@ -5,9 +5,10 @@
 
 Indexes a small fixture folder through the real folder chooser, then checks what a user sees
 and does there: the grid's column widths from a new grid's first frame, the ellipsis of a long
-name, the keys that open a hit or its folder (Super is the Cmd key), the order of hits with
-equal scores across runs of one query, and that only a real change of the input focus selects
-the query text. What the program opens is recorded by a stand-in default application.
+name, the keys that open a hit or its folder (Super is the Cmd key), the context menus, the
+order of hits with equal scores across runs of one query, and that only a real change of the
+input focus selects the query text. What the program opens is recorded by a stand-in default
+application.
 """
 
 import os
@@ -16,7 +17,7 @@ import subprocess
 import sys
 import time
 
-from desktop_session import Session, check, fail, wait_for
+from desktop_session import Session, check, check_no_menu, fail, wait_for
 
 SELECTION = (0xbe, 0xd7, 0xf4)  # selected text in the search input
 FOCUS_BORDER = "3b82f6"  # the search input's border while it has the focus
@@ -232,6 +233,28 @@ def keys_open_the_hit_or_its_folder(s):
     s.press("Return", target)
 
 
+def context_menus_offer_editing_only(s):
+    """No menu outside a text field; in the search input one whose last item is Select All.
+    (Which items it holds is tested below the window.)"""
+    s.search("same")
+    width = s.geometry(s.window)["WIDTH"]
+    height = s.geometry(s.window)["HEIGHT"]
+    check_no_menu(s, s.window, width // 2, s.header_top + 60, "a row")
+    check_no_menu(s, s.window, width // 3, s.header_top + 20, "the grid's header")
+    check_no_menu(s, s.window, 40, height - 14, "the footer")
+    # In the input, right of its text: the caret moves there and nothing is selected.
+    popups = int(s.probe("popups", "0") or 0)
+    g = s.geometry(s.window)
+    s.xdotool("mousemove", "--sync", str(g["X"] + width // 2), str(g["Y"] + s.header_top // 2))
+    s.xdotool("click", "3")
+    wait_for("the input's context menu", lambda: int(s.probe("popups", "0") or 0) > popups,
+             timeout=10)
+    check(not s.query_selected(), "the right click selected the query text")
+    s.xdotool("key", "Up", "Return")  # the menu's last item
+    wait_for("Select All to select the query text", s.query_selected, timeout=10)
+    wait_for("the menu to close", lambda: int(s.probe("popups", "0") or 0) <= popups)
+
+
 def equal_scores_keep_one_order(s):
     orders = []
     for _ in range(4):
@@ -270,8 +293,8 @@ def only_real_focus_changes_select(s):
 
 
 CHECKS = (grid_columns_at_their_shares, long_names_end_in_ellipsis,
-          keys_open_the_hit_or_its_folder, equal_scores_keep_one_order,
-          only_real_focus_changes_select)
+          keys_open_the_hit_or_its_folder, context_menus_offer_editing_only,
+          equal_scores_keep_one_order, only_real_focus_changes_select)
 
 
 def run(program, x11_probe, names):
