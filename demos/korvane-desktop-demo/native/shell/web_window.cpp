@@ -108,10 +108,12 @@ void register_app_scheme(const AppContext& context) {
 }
 
 WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
-                     MessageHandler on_message, DestroyHandler destroyed, const ShellHooks* hooks)
+                     MessageHandler on_message, DestroyHandler destroyed, PageHandler new_page,
+                     const ShellHooks* hooks)
     : label_(config.label),
       on_message_(std::move(on_message)),
       on_destroy_(std::move(destroyed)),
+      on_new_page_(std::move(new_page)),
       hooks_(hooks),
       token_(random_token()) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -156,6 +158,7 @@ WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
                                        "web-context", app_web_context(), nullptr));
   g_object_unref(content);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   report_super_as_meta(GTK_WIDGET(view_));
   trim_context_menus(view_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -313,6 +316,16 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
   spdlog::warn("refused navigation to {}", uri == nullptr ? "an unknown address" : uri);
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  // Committed: the earlier document is gone, and the new one has run nothing
+  // yet. What the earlier one asked for goes with it: a page that does not
+  // listen for the close request again lets the window close.
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto& window = *static_cast<WebWindow*>(self);
+  window.close_listeners_ = 0;
+  if (window.on_new_page_) window.on_new_page_(window);
 }
 
 }  // namespace korvane::shell

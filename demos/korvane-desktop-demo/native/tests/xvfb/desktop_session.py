@@ -2,7 +2,8 @@
 """Runs the desktop program in a real X server (Xvfb) with trayer as the tray host.
 
   desktop_session.py probe PROGRAM X11_PROBE   PROGRAM embeds the test page, which drives the
-                                               bridge and saves what it saw in the settings store
+                                               bridge and saves what it saw in the settings
+                                               store, then reloads itself with a shortcut held
   desktop_session.py page PROGRAM X11_PROBE    PROGRAM is the real program with the real page
   desktop_session.py probe PROGRAM X11_PROBE SETTINGS
                                                the probe, started over a settings file that
@@ -265,6 +266,17 @@ def check_no_link_menu(session, window):
                   lambda: (session.settings() or {}).get("contextMenu"))
 
 
+def check_shortcut_after_reload(session):
+    """The probe reloads itself with a shortcut registered; loaded again it registers the same
+    one, which must be taken and reach the new page."""
+    registered = wait_for("the reloaded page's report",
+                          lambda: (session.settings() or {}).get("afterReload"))
+    check(registered == {"ok": None}, f"the reloaded page's shortcut: {registered!r}")
+    session.xdotool("key", "ctrl+shift+F8")
+    wait_for("the shortcut to reach the reloaded page",
+             lambda: (session.settings() or {}).get("pressedAfterReload"), timeout=10)
+
+
 def run(mode, program, x11_probe, settings=None):
     session = Session(x11_probe)
     try:
@@ -286,6 +298,7 @@ def run(mode, program, x11_probe, settings=None):
             check_probe_report(session)
             print(f"page report saved {(time.monotonic() - session.started) * 1000:.0f} ms "
                   "after start", flush=True)
+            check_shortcut_after_reload(session)
             check_no_link_menu(session, window)
             # The test page paints the whole window in its blue.
             wait_for("the page to be painted",
