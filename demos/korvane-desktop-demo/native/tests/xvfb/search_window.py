@@ -5,10 +5,10 @@
 
 Indexes a small fixture folder through the real folder chooser, then checks what a user sees
 and does there: the grid's column widths from a new grid's first frame, the ellipsis of a long
-name, the keys that open a hit or its folder (Super is the Cmd key), the context menus, the
-order of hits with equal scores across runs of one query, and that only a real change of the
-input focus selects the query text. What the program opens is recorded by a stand-in default
-application.
+name, the keys that open a hit or its folder (Super is the Cmd key), also where a name is not
+valid UTF-8, the context menus, the order of hits with equal scores across runs of one query,
+and that only a real change of the input focus selects the query text. What the program opens
+is recorded by a stand-in default application.
 """
 
 import os
@@ -23,6 +23,9 @@ SELECTION = (0xbe, 0xd7, 0xf4)  # selected text in the search input
 FOCUS_BORDER = "3b82f6"  # the search input's border while it has the focus
 MATCHED = (220, 38, 38)  # the characters a query matched
 LONG_NAME = "ZQ" + "H" * 80 + ".txt"
+# Names that are not valid UTF-8: shown with U+FFFD, opened by their bytes.
+BAD_FILE = b"bad\xff\xfeutf8.txt"
+BAD_FOLDER = b"odd\xffdir"
 TIED = 12  # folders holding a file of the same name, so equally scored hits
 RECORDER = """#!/bin/sh
 printf '%s\\n' "$1" >> "$HOME/opened.txt"
@@ -90,6 +93,10 @@ class SearchSession(Session):
         for d in range(TIED):
             os.makedirs(os.path.join(self.fixture, f"d{d:02}"))
             open(os.path.join(self.fixture, f"d{d:02}", "same.txt"), "w").close()
+        fixture = os.fsencode(self.fixture)
+        open(os.path.join(fixture, BAD_FILE), "w").close()
+        os.makedirs(os.path.join(fixture, BAD_FOLDER))
+        open(os.path.join(fixture, BAD_FOLDER, b"inner.txt"), "w").close()
         # A stand-in default application for folders and text files.
         recorder = os.path.join(self.home, "record")
         with open(recorder, "w") as f:
@@ -126,7 +133,8 @@ class SearchSession(Session):
 
     def opened(self):
         try:
-            with open(os.path.join(self.home, "opened.txt")) as f:
+            # Paths as bytes, the undecodable ones as Python's os functions give them.
+            with open(os.path.join(self.home, "opened.txt"), errors="surrogateescape") as f:
                 return f.read().splitlines()
         except OSError:
             return []
@@ -233,6 +241,16 @@ def keys_open_the_hit_or_its_folder(s):
     s.press("Return", target)
 
 
+def names_not_utf8_open(s):
+    """A hit shown with U+FFFD opens the file of those bytes; so does its folder."""
+    s.search("badutf8")
+    s.press("Return", os.fsdecode(os.path.join(os.fsencode(s.fixture), BAD_FILE)))
+    s.search("inner")
+    folder = os.path.join(os.fsencode(s.fixture), BAD_FOLDER)
+    s.press("Return", os.fsdecode(os.path.join(folder, b"inner.txt")))
+    s.press("ctrl+Return", os.fsdecode(folder))
+
+
 def context_menus_offer_editing_only(s):
     """No menu outside a text field; in the search input one whose last item is Select All.
     (Which items it holds is tested below the window.)"""
@@ -293,7 +311,7 @@ def only_real_focus_changes_select(s):
 
 
 CHECKS = (grid_columns_at_their_shares, long_names_end_in_ellipsis,
-          keys_open_the_hit_or_its_folder, context_menus_offer_editing_only,
+          keys_open_the_hit_or_its_folder, names_not_utf8_open, context_menus_offer_editing_only,
           equal_scores_keep_one_order, only_real_focus_changes_select)
 
 
