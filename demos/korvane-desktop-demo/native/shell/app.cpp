@@ -49,7 +49,11 @@ class ShellApp : public AppHandle {
       windows_.push_back(std::make_unique<WebWindow>(
           config, context_,
           [this](WebWindow& window, const std::string& message) { on_message(window, message); },
-          [this](WebWindow&) { on_window_destroyed(); }, builder_.hooks.get()));
+          [this](WebWindow&) { on_window_destroyed(); },
+          // A page loaded again (a reload) starts with no shortcut of its own
+          // and registers its hotkey anew: the earlier page's must not stand
+          // in the way, nor call a handler that no longer exists.
+          [this](WebWindow& window) { shortcuts_.remove_all(&window); }, builder_.hooks.get()));
     }
     if (builder_.tray) {
       tray_ = std::make_unique<TrayIcon>(
@@ -176,7 +180,9 @@ class ShellApp : public AppHandle {
       window_op(window.set_focus());
     } else if (op == "shortcut.register") {
       if (!(text = string_arg(args, "accelerator"))) return reject("register needs an accelerator");
-      if (std::optional<std::string> failure = shortcuts_.add(*text)) return reject(*failure);
+      if (std::optional<std::string> failure = shortcuts_.add(*text, &window)) {
+        return reject(*failure);
+      }
       resolve(nullptr);
     } else if (op == "shortcut.unregister") {
       if (!(text = string_arg(args, "accelerator")))

@@ -7,23 +7,16 @@
 namespace korvane::shell {
 namespace {
 
-bool refused(WebKitContextMenuAction action) {
+// The editing items of a text field. Everything else the view offers (going
+// back, forward or reloading, which starts the page over; opening or saving a
+// link or an image; the inspector; input methods) has no place in the app.
+bool editing(WebKitContextMenuAction action) {
   switch (action) {
-    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK:
-    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
-    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
-    case WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD:
-    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
-    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
-    case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD:
-    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
-    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
-    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
-    case WEBKIT_CONTEXT_MENU_ACTION_COPY_VIDEO_LINK_TO_CLIPBOARD:
-    case WEBKIT_CONTEXT_MENU_ACTION_COPY_AUDIO_LINK_TO_CLIPBOARD:
-    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
-    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
-    case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT:
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+    case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
       return true;
     default:
       return false;
@@ -37,9 +30,10 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
   webkit_download_cancel(download);
 }
 
-gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
-                         gpointer) {
-  return trim_context_menu(menu) ? FALSE : TRUE;  // TRUE: show no menu
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                         WebKitHitTestResult* hit, gpointer) {
+  const bool editable = hit != nullptr && webkit_hit_test_result_context_is_editable(hit);
+  return trim_context_menu(menu, editable) ? FALSE : TRUE;  // TRUE: show no menu
 }
 
 }  // namespace
@@ -48,19 +42,33 @@ void trim_context_menus(WebKitWebView* view) {
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
 }
 
-bool trim_context_menu(WebKitContextMenu* menu) {
-  std::vector<WebKitContextMenuItem*> drop;
-  for (GList* item = webkit_context_menu_get_items(menu); item != nullptr; item = item->next) {
-    auto* entry = static_cast<WebKitContextMenuItem*>(item->data);
-    if (refused(webkit_context_menu_item_get_stock_action(entry))) drop.push_back(entry);
+bool trim_context_menu(WebKitContextMenu* menu, bool editable) {
+  if (!editable) {
+    webkit_context_menu_remove_all(menu);
+    return false;
   }
-  for (WebKitContextMenuItem* entry : drop) webkit_context_menu_remove(menu, entry);
-  // Nothing but separators left: no menu to show.
+  // Keeps the editing items and the separators between them: none at either
+  // end, never two in a row.
+  std::vector<WebKitContextMenuItem*> drop;
+  WebKitContextMenuItem* separator = nullptr;  // the last one kept, while no item follows it
   bool any = false;
   for (GList* item = webkit_context_menu_get_items(menu); item != nullptr; item = item->next) {
     auto* entry = static_cast<WebKitContextMenuItem*>(item->data);
-    any = any || !webkit_context_menu_item_is_separator(entry);
+    if (webkit_context_menu_item_is_separator(entry)) {
+      if (!any || separator != nullptr) {
+        drop.push_back(entry);
+      } else {
+        separator = entry;
+      }
+    } else if (editing(webkit_context_menu_item_get_stock_action(entry))) {
+      any = true;
+      separator = nullptr;
+    } else {
+      drop.push_back(entry);
+    }
   }
+  if (separator != nullptr) drop.push_back(separator);
+  for (WebKitContextMenuItem* entry : drop) webkit_context_menu_remove(menu, entry);
   return any;
 }
 

@@ -7,13 +7,16 @@
 
 namespace korvane::shell {
 
-// Removes from `menu` every item that opens, saves or copies a link, an image,
-// a frame or a medium, and the inspector: those load or save addresses past
-// the navigation policy. Editing items (copy, paste, select all...) stay.
-// Gives whether anything is left to show.
-bool trim_context_menu(WebKitContextMenu* menu);
+// Leaves in `menu` only the editing items of a text field (cut, copy, paste,
+// delete, select all) when it is the menu of one (`editable`), and nothing
+// otherwise. Whatever else the view offers either leaves the page (back,
+// forward, reload, opening or saving a link or an image: past the navigation
+// policy, or starting the page over) or is no use to it. Gives whether
+// anything is left to show.
+bool trim_context_menu(WebKitContextMenu* menu, bool editable);
 
-// Trims every context menu of `view` as above before it shows.
+// Trims every context menu of `view` as above before it shows; a menu left
+// empty is not shown.
 void trim_context_menus(WebKitWebView* view);
 
 // Cancels every download of `context` as it starts: the page saves nothing,

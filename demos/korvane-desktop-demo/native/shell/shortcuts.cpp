@@ -12,10 +12,10 @@ Shortcuts::Shortcuts(Pressed pressed) : pressed_(std::move(pressed)) {
 }
 
 Shortcuts::~Shortcuts() {
-  for (const auto& [keystring, text] : bound_) keybinder_unbind(keystring.c_str(), on_key);
+  for (const auto& [keystring, bound] : bound_) keybinder_unbind(keystring.c_str(), on_key);
 }
 
-std::optional<std::string> Shortcuts::add(const std::string& accelerator) {
+std::optional<std::string> Shortcuts::add(const std::string& accelerator, const void* owner) {
   ParsedAccelerator parsed = parse_accelerator(accelerator);
   if (!parsed.ok()) return parsed.error;
   if (bound_.contains(parsed.gtk)) {
@@ -24,7 +24,7 @@ std::optional<std::string> Shortcuts::add(const std::string& accelerator) {
   if (!keybinder_bind(parsed.gtk.c_str(), on_key, this)) {
     return fmt::format("{}another program holds \"{}\"", SHORTCUT_UNAVAILABLE, accelerator);
   }
-  bound_.emplace(parsed.gtk, accelerator);
+  bound_.emplace(parsed.gtk, Bound{accelerator, owner});
   return std::nullopt;
 }
 
@@ -37,10 +37,21 @@ void Shortcuts::remove(const std::string& accelerator) {
   bound_.erase(found);
 }
 
+void Shortcuts::remove_all(const void* owner) {
+  for (auto it = bound_.begin(); it != bound_.end();) {
+    if (it->second.owner == owner) {
+      keybinder_unbind(it->first.c_str(), on_key);
+      it = bound_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void Shortcuts::on_key(const char* keystring, void* self) {
   auto& shortcuts = *static_cast<Shortcuts*>(self);
   auto found = shortcuts.bound_.find(keystring);
-  if (found != shortcuts.bound_.end()) shortcuts.pressed_(found->second);
+  if (found != shortcuts.bound_.end()) shortcuts.pressed_(found->second.accelerator);
 }
 
 }  // namespace korvane::shell

@@ -27,16 +27,24 @@ class Shortcuts {
   // Gives the error's text for an accelerator that cannot be parsed (it
   // begins with INVALID_ACCELERATOR), or for a combination that cannot be
   // taken, registered already or held by another program (it begins with
-  // SHORTCUT_UNAVAILABLE).
-  std::optional<std::string> add(const std::string& accelerator);
+  // SHORTCUT_UNAVAILABLE). `owner` names whoever asked (a window's page), for
+  // remove_all().
+  std::optional<std::string> add(const std::string& accelerator, const void* owner);
   // Succeeds also when the combination is not registered (or not valid).
   void remove(const std::string& accelerator);
+  // Removes every combination that `owner` added.
+  void remove_all(const void* owner);
 
  private:
   static void on_key(const char* keystring, void* self);
 
+  struct Bound {
+    std::string accelerator;  // the page's text
+    const void* owner;
+  };
+
   Pressed pressed_;
-  std::map<std::string, std::string> bound_;  // GTK keystring -> the page's text
+  std::map<std::string, Bound> bound_;  // by GTK keystring
 };
 
 }  // namespace korvane::shell

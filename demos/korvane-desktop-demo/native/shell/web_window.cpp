@@ -86,10 +86,18 @@ GdkPixbuf* pixbuf(const RgbaImage& image) {
                                   static_cast<int>(image.width * 4), nullptr, nullptr);
 }
 
+// The one web context of the process. Ephemeral: the page's cache, storage
+// and every other website data (cookies, the HSTS list) stay in memory, so
+// that the settings file remains the only thing the program writes.
+WebKitWebContext* app_web_context() {
+  static WebKitWebContext* const context = webkit_web_context_new_ephemeral();
+  return context;
+}
+
 }  // namespace
 
 void register_app_scheme(const AppContext& context) {
-  WebKitWebContext* web_context = webkit_web_context_get_default();
+  WebKitWebContext* web_context = app_web_context();
   const std::string scheme(APP_SCHEME);
   webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), serve_request,
                                          const_cast<AppContext*>(&context), nullptr);
@@ -100,10 +108,12 @@ void register_app_scheme(const AppContext& context) {
 }
 
 WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
-                     MessageHandler on_message, DestroyHandler destroyed, const ShellHooks* hooks)
+                     MessageHandler on_message, DestroyHandler destroyed, PageHandler new_page,
+                     const ShellHooks* hooks)
     : label_(config.label),
       on_message_(std::move(on_message)),
       on_destroy_(std::move(destroyed)),
+      on_new_page_(std::move(new_page)),
       hooks_(hooks),
       token_(random_token()) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -145,9 +155,10 @@ WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
       content, std::string(BRIDGE_HANDLER).c_str(), nullptr);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
-                                       "web-context", webkit_web_context_get_default(), nullptr));
+                                       "web-context", app_web_context(), nullptr));
   g_object_unref(content);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   report_super_as_meta(GTK_WIDGET(view_));
   trim_context_menus(view_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -305,6 +316,16 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
   spdlog::warn("refused navigation to {}", uri == nullptr ? "an unknown address" : uri);
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  // Committed: the earlier document is gone, and the new one has run nothing
+  // yet. What the earlier one asked for goes with it: a page that does not
+  // listen for the close request again lets the window close.
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto& window = *static_cast<WebWindow*>(self);
+  window.close_listeners_ = 0;
+  if (window.on_new_page_) window.on_new_page_(window);
 }
 
 }  // namespace korvane::shell

@@ -29,11 +29,14 @@ class WebWindow : public ShellWindow, public AppWindow {
   // refuse() before it returns; a message it leaves unanswered is refused.
   using MessageHandler = std::function<void(WebWindow& window, const std::string& message)>;
   using DestroyHandler = std::function<void(WebWindow& window)>;
+  // Called on the main thread each time a page replaces the one before (its
+  // first load too), before any script of the new page runs.
+  using PageHandler = std::function<void(WebWindow& window)>;
 
   // Creates the window and starts loading its page (main thread).
   // `hooks` (may be null) outlives the window.
   WebWindow(const WindowConfig& config, const AppContext& context, MessageHandler on_message,
-            DestroyHandler destroyed, const ShellHooks* hooks);
+            DestroyHandler destroyed, PageHandler new_page, const ShellHooks* hooks);
   ~WebWindow() override;
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
@@ -51,7 +54,7 @@ class WebWindow : public ShellWindow, public AppWindow {
   bool unminimize() override;
   bool set_focus() override;
   // Notes that the page listens for `event`; a close request is then passed
-  // to the page instead of closing the window.
+  // to the page instead of closing the window, until another page replaces it.
   void add_listener(std::string_view event);
   // Runs `script` in the page unless the window is closed.
   void run_script(const std::string& script);
@@ -73,6 +76,7 @@ class WebWindow : public ShellWindow, public AppWindow {
                                     WebKitScriptMessageReply* reply, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
 
   std::string label_;
   GtkWidget* window_ = nullptr;
@@ -81,6 +85,7 @@ class WebWindow : public ShellWindow, public AppWindow {
   int close_listeners_ = 0;
   MessageHandler on_message_;
   DestroyHandler on_destroy_;
+  PageHandler on_new_page_;
   const ShellHooks* hooks_;
   std::string token_;
 

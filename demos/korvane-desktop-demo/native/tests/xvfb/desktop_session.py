@@ -2,7 +2,8 @@
 """Runs the desktop program in a real X server (Xvfb) with trayer as the tray host.
 
   desktop_session.py probe PROGRAM X11_PROBE   PROGRAM embeds the test page, which drives the
-                                               bridge and saves what it saw in the settings store
+                                               bridge and saves what it saw in the settings
+                                               store, then reloads itself with a shortcut held
   desktop_session.py page PROGRAM X11_PROBE    PROGRAM is the real program with the real page
   desktop_session.py probe PROGRAM X11_PROBE SETTINGS
                                                the probe, started over a settings file that
@@ -11,8 +12,9 @@
 
 Both start the program with a fresh HOME, check "Hello, world!" and the window, close the
 window while the page listens (it hides), bring it back with a left click on the tray icon
-and end the process with the tray menu's "Quit" (exit code 0). Every wait polls for its
-condition with a deadline; nothing sleeps for a fixed time to let things happen.
+and end the process with the tray menu's "Quit" (exit code 0), which must have written no file
+in HOME but the settings file. Every wait polls for its condition with a deadline; nothing
+sleeps for a fixed time to let things happen.
 """
 
 import json
@@ -157,6 +159,14 @@ class Session:
     def expect_line(self, line):
         wait_for(repr(line), lambda: line + "\n" in self.output(), timeout=20)
 
+    def written(self):
+        """The files the program wrote under HOME (and so under its XDG folders), besides its
+        standard output and error."""
+        found = []
+        for folder, _, files in os.walk(self.home):
+            found += [os.path.relpath(os.path.join(folder, name), self.home) for name in files]
+        return sorted(set(found) - {"stdout.txt", "stderr.txt"})
+
     def settings(self):
         path = os.path.join(self.home, *SETTINGS)
         if not os.path.isfile(path):  # a FIFO would block the reader
@@ -235,18 +245,36 @@ def check_probe_report(session):
           "the saved file lacks the default hotkey")
 
 
-def check_no_link_menu(session, window):
-    """Right-clicks the probe's full-page link: no menu may show."""
+def check_no_menu(session, window, x, y, what, seen=None):
+    """Right-clicks the window at (x, y): no menu may show. `seen` tells when the page has
+    seen the click, where it can."""
     popups = int(session.probe("popups", "0") or 0)
     g = session.geometry(window)
-    session.xdotool("mousemove", "--sync", str(g["X"] + 400), str(g["Y"] + 300))
+    session.xdotool("mousemove", "--sync", str(g["X"] + x), str(g["Y"] + y))
     session.xdotool("click", "3")
-    wait_for("the page to see the right click",
-             lambda: (session.settings() or {}).get("contextMenu"))
+    if seen:
+        wait_for("the page to see the right click", seen)
     deadline = time.monotonic() + 1.5  # a menu shows within the same turn or never
     while time.monotonic() < deadline:
-        check(int(session.probe("popups", "0") or 0) <= popups, "a link's context menu showed")
+        check(int(session.probe("popups", "0") or 0) <= popups, f"{what} showed a context menu")
         time.sleep(0.05)
+
+
+def check_no_link_menu(session, window):
+    """Right-clicks the probe's full-page link: no menu may show."""
+    check_no_menu(session, window, 400, 300, "a link",
+                  lambda: (session.settings() or {}).get("contextMenu"))
+
+
+def check_shortcut_after_reload(session):
+    """The probe reloads itself with a shortcut registered; loaded again it registers the same
+    one, which must be taken and reach the new page."""
+    registered = wait_for("the reloaded page's report",
+                          lambda: (session.settings() or {}).get("afterReload"))
+    check(registered == {"ok": None}, f"the reloaded page's shortcut: {registered!r}")
+    session.xdotool("key", "ctrl+shift+F8")
+    wait_for("the shortcut to reach the reloaded page",
+             lambda: (session.settings() or {}).get("pressedAfterReload"), timeout=10)
 
 
 def run(mode, program, x11_probe, settings=None):
@@ -270,6 +298,7 @@ def run(mode, program, x11_probe, settings=None):
             check_probe_report(session)
             print(f"page report saved {(time.monotonic() - session.started) * 1000:.0f} ms "
                   "after start", flush=True)
+            check_shortcut_after_reload(session)
             check_no_link_menu(session, window)
             # The test page paints the whole window in its blue.
             wait_for("the page to be painted",
@@ -286,6 +315,9 @@ def run(mode, program, x11_probe, settings=None):
             # The loading screen's spinner is drawn in the page's primary blue.
             wait_for("the page's spinner",
                      lambda: int(session.probe("colour", window, BLUE) or 0) > 100)
+            # The loading screen, away from its middle: the view's own menu would offer to
+            # go back, forward or reload.
+            check_no_menu(session, window, 60, 60, "the loading screen")
 
         session.probe("close", window)
         wait_for("the window to hide", lambda: not session.mapped(window))
@@ -307,6 +339,9 @@ def run(mode, program, x11_probe, settings=None):
                 pass
         check(session.program.poll() == 0, f"Quit ended with {session.program.poll()}")
         check(session.settings() == before_quit, "Quit wrote the settings file")
+        # The web view keeps its cache and website data in memory.
+        written = session.written()
+        check(set(written) <= {os.path.join(*SETTINGS)}, f"the program wrote {written}")
         print("ok", flush=True)
     except SystemExit:
         session.dump()

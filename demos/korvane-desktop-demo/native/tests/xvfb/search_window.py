@@ -5,10 +5,11 @@
 
 Indexes a small fixture folder through the real folder chooser, then checks what a user sees
 and does there: the grid's column widths from a new grid's first frame, the ellipsis of a long
-name, the keys that open a hit or its folder (Super is the Cmd key), the order of hits with
-equal scores across runs of one query, that only a real change of the input focus selects
-the query text, and that hotkey texts the settings dialog cannot use leave the hotkey in use
-working. What the program opens is recorded by a stand-in default application.
+name, the keys that open a hit or its folder (Super is the Cmd key), also where a name is not
+valid UTF-8, the context menus, the order of hits with equal scores across runs of one query,
+that only a real change of the input focus selects the query text, and that hotkey texts the
+settings dialog cannot use leave the hotkey in use working. What the program opens is recorded
+by a stand-in default application.
 """
 
 import os
@@ -17,7 +18,7 @@ import subprocess
 import sys
 import time
 
-from desktop_session import SETTINGS, Session, check, fail, wait_for
+from desktop_session import SETTINGS, Session, check, check_no_menu, fail, wait_for
 
 SELECTION = (0xbe, 0xd7, 0xf4)  # selected text in the search input
 FOCUS_BORDER = "3b82f6"  # the search input's border while it has the focus
@@ -25,6 +26,9 @@ BACKDROP = "808080"  # the white page under a modal dialog's backdrop
 ERROR_RED = "d32f2f"  # the component kit's error colour
 MATCHED = (220, 38, 38)  # the characters a query matched
 LONG_NAME = "ZQ" + "H" * 80 + ".txt"
+# Names that are not valid UTF-8: shown with U+FFFD, opened by their bytes.
+BAD_FILE = b"bad\xff\xfeutf8.txt"
+BAD_FOLDER = b"odd\xffdir"
 TIED = 12  # folders holding a file of the same name, so equally scored hits
 RECORDER = """#!/bin/sh
 printf '%s\\n' "$1" >> "$HOME/opened.txt"
@@ -92,6 +96,10 @@ class SearchSession(Session):
         for d in range(TIED):
             os.makedirs(os.path.join(self.fixture, f"d{d:02}"))
             open(os.path.join(self.fixture, f"d{d:02}", "same.txt"), "w").close()
+        fixture = os.fsencode(self.fixture)
+        open(os.path.join(fixture, BAD_FILE), "w").close()
+        os.makedirs(os.path.join(fixture, BAD_FOLDER))
+        open(os.path.join(fixture, BAD_FOLDER, b"inner.txt"), "w").close()
         # A stand-in default application for folders and text files.
         recorder = os.path.join(self.home, "record")
         with open(recorder, "w") as f:
@@ -128,7 +136,8 @@ class SearchSession(Session):
 
     def opened(self):
         try:
-            with open(os.path.join(self.home, "opened.txt")) as f:
+            # Paths as bytes, the undecodable ones as Python's os functions give them.
+            with open(os.path.join(self.home, "opened.txt"), errors="surrogateescape") as f:
                 return f.read().splitlines()
         except OSError:
             return []
@@ -233,6 +242,38 @@ def keys_open_the_hit_or_its_folder(s):
     s.press("super+Return", folder)  # Super is the platform's Cmd
     s.press("ctrl+Return", folder)
     s.press("Return", target)
+
+
+def names_not_utf8_open(s):
+    """A hit shown with U+FFFD opens the file of those bytes; so does its folder."""
+    s.search("badutf8")
+    s.press("Return", os.fsdecode(os.path.join(os.fsencode(s.fixture), BAD_FILE)))
+    s.search("inner")
+    folder = os.path.join(os.fsencode(s.fixture), BAD_FOLDER)
+    s.press("Return", os.fsdecode(os.path.join(folder, b"inner.txt")))
+    s.press("ctrl+Return", os.fsdecode(folder))
+
+
+def context_menus_offer_editing_only(s):
+    """No menu outside a text field; in the search input one whose last item is Select All.
+    (Which items it holds is tested below the window.)"""
+    s.search("same")
+    width = s.geometry(s.window)["WIDTH"]
+    height = s.geometry(s.window)["HEIGHT"]
+    check_no_menu(s, s.window, width // 2, s.header_top + 60, "a row")
+    check_no_menu(s, s.window, width // 3, s.header_top + 20, "the grid's header")
+    check_no_menu(s, s.window, 40, height - 14, "the footer")
+    # In the input, right of its text: the caret moves there and nothing is selected.
+    popups = int(s.probe("popups", "0") or 0)
+    g = s.geometry(s.window)
+    s.xdotool("mousemove", "--sync", str(g["X"] + width // 2), str(g["Y"] + s.header_top // 2))
+    s.xdotool("click", "3")
+    wait_for("the input's context menu", lambda: int(s.probe("popups", "0") or 0) > popups,
+             timeout=10)
+    check(not s.query_selected(), "the right click selected the query text")
+    s.xdotool("key", "Up", "Return")  # the menu's last item
+    wait_for("Select All to select the query text", s.query_selected, timeout=10)
+    wait_for("the menu to close", lambda: int(s.probe("popups", "0") or 0) <= popups)
 
 
 def equal_scores_keep_one_order(s):
@@ -342,8 +383,9 @@ def settings_keep_a_working_hotkey(s):
 
 
 CHECKS = (grid_columns_at_their_shares, long_names_end_in_ellipsis,
-          keys_open_the_hit_or_its_folder, equal_scores_keep_one_order,
-          only_real_focus_changes_select, settings_keep_a_working_hotkey)
+          keys_open_the_hit_or_its_folder, names_not_utf8_open, context_menus_offer_editing_only,
+          equal_scores_keep_one_order, only_real_focus_changes_select,
+          settings_keep_a_working_hotkey)
 
 
 def run(program, x11_probe, names):

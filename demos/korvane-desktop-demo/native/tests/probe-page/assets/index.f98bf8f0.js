@@ -138,7 +138,21 @@ async function probe() {
   hostileMessages();
   await bridge.store.set(FILE, "probe", report);
   await bridge.store.save(FILE);
+  // A shortcut this page leaves registered when it is loaded again.
+  await bridge.globalShortcut.register("Ctrl+Shift+F8", () => {});
+  location.reload();
+}
+
+// The page loaded a second time listens again, as the app's page does, and
+// registers the same shortcut: it must be taken (the earlier page's is
+// dropped) and call this page when pressed.
+async function reloaded() {
+  bridge.listen("close-requested", () => bridge.window.hide());
+  const pressed = () => bridge.store.set(FILE, "pressedAfterReload", true).then(() => bridge.store.save(FILE));
+  const registered = await settle(bridge.globalShortcut.register("Ctrl+Shift+F8", pressed));
+  await bridge.store.set(FILE, "afterReload", registered);
+  await bridge.store.save(FILE);
 }
 
 if (window.top !== window) frameProbe();
-else probe();
+else bridge.store.get(FILE, "probe").then((done) => (done ? reloaded() : probe()));
