@@ -3,11 +3,11 @@
 
   search_window.py PROGRAM X11_PROBE [CHECK...]   runs the named checks only (default: all)
 
-Indexes a small fixture folder through the real folder chooser, then checks what a user sees
-and does there: the grid's column widths from a new grid's first frame, the ellipsis of a long
-name, the keys that open a hit or its folder (Super is the Cmd key), the order of hits with
-equal scores across runs of one query, and that only a real change of the input focus selects
-the query text. What the program opens is recorded by a stand-in default application.
+Cancels the real folder chooser, opens it again with the loading screen's button and indexes a
+small fixture folder through it, then checks what a user sees and does there: the grid's column
+widths from a new grid's first frame, the ellipsis of a long name, the keys that open a hit or
+its folder (Super is the Cmd key), the order of hits with equal scores across runs of one query,
+and that only a real change of the input focus selects the query text. What the program opens is recorded by a stand-in default application.
 """
 
 import os
@@ -20,6 +20,7 @@ from desktop_session import Session, check, fail, wait_for
 
 SELECTION = (0xbe, 0xd7, 0xf4)  # selected text in the search input
 FOCUS_BORDER = "3b82f6"  # the search input's border while it has the focus
+PRIMARY = (0x19, 0x76, 0xd2)  # the component kit's primary blue
 MATCHED = (220, 38, 38)  # the characters a query matched
 LONG_NAME = "ZQ" + "H" * 80 + ".txt"
 TIED = 12  # folders holding a file of the same name, so equally scored hits
@@ -129,6 +130,34 @@ class SearchSession(Session):
                 return f.read().splitlines()
         except OSError:
             return []
+
+    def choose_folder_button(self):
+        """The centre of the loading screen's button, a block filled with the page's primary
+        blue, in window coordinates; None while there is none."""
+        frame = self.frame()
+        blue = [(x, y) for y in range(0, frame.height, 2) for x in range(0, frame.width, 2)
+                if near(frame.rgb(x, y), PRIMARY, 8)]
+        if len(blue) < 500:
+            return None
+        xs, ys = [x for x, _ in blue], [y for _, y in blue]
+        area = (max(xs) - min(xs) + 2) * (max(ys) - min(ys) + 2) // 4
+        if len(blue) < area * 3 // 4:  # the spinner's arc, not a filled block
+            return None
+        return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
+
+    def cancel_then_choose_again(self):
+        """Cancels the first folder chooser; the loading screen then offers a button that opens
+        the chooser again, which it clicks."""
+        chooser = wait_for("the folder chooser",
+                           lambda: self.windows("--onlyvisible", "--name",
+                                                "^Choose folder to index$"))[0]
+        self.xdotool("windowfocus", "--sync", chooser)
+        self.xdotool("key", "--window", chooser, "Escape")
+        wait_for("the chooser to close", lambda: not self.mapped(chooser))
+        x, y = wait_for("the button to choose a folder", self.choose_folder_button)
+        g = self.geometry(self.window)
+        self.xdotool("mousemove", "--sync", str(g["X"] + x), str(g["Y"] + y))
+        self.xdotool("click", "1")
 
     def choose_fixture(self):
         chooser = wait_for("the folder chooser",
@@ -281,6 +310,7 @@ def run(program, x11_probe, names):
         s.start(program)
         s.expect_line("Hello, world!")
         s.window = wait_for("the window", s.main_window)
+        s.cancel_then_choose_again()
         s.choose_fixture()
         s.search("zq")
         # The grid's 40 px header lies just above its first row, whose text starts about

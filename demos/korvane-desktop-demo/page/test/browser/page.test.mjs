@@ -72,33 +72,65 @@ async function session(config) {
   };
 }
 
-test("a refused hotkey and a cancelled chooser leave the loading screen up, sending nothing more", async () => {
+test("a cancelled chooser: the loading screen says so and its button opens the chooser again", async () => {
   // The hotkey's failure is only written to the console; start-up goes on.
-  const s = await session({ chooserAnswer: null, refuseShortcuts: ["CmdOrCtrl+Shift+Space"] });
+  const s = await session({
+    chooserAnswers: [{ hold: true }, null, fixture],
+    refuseShortcuts: ["CmdOrCtrl+Shift+Space"],
+  });
   try {
-    await waitFor(
-      () => s.console.some((line) => line.startsWith("folderToIndex: null")),
-      "the chooser's answer",
-    );
-    await waitFor(() => s.harness.invocations.length === 1, "load_db");
-    await settle(500);
-    assert.deepEqual(
-      s.harness.invocations.map(({ cmd, args }) => ({ cmd, args })),
-      [{ cmd: "load_db", args: { root: null } }],
-    );
-    assert.ok(s.console.includes("cannot register CmdOrCtrl+Shift+Space"), s.console.join("\n"));
-    const dialog = (await s.calls()).find((c) => c.op === "dialog");
-    assert.deepEqual(dialog.args[0], {
-      title: "Choose folder to index",
-      directory: true,
-      multiple: false,
-      defaultPath: "/root/Documents",
-    });
-    assert.equal(await s.page.locator("h1").textContent(), "Loading...");
+    const button = s.page.getByRole("button", { name: "Choose folder to index" });
+    const dialogs = async () => (await s.calls()).filter((c) => c.op === "dialog");
+    // While the chooser is open the spinner turns over "Loading...".
+    await waitFor(async () => (await dialogs()).length === 1, "the chooser");
     const spinner = s.page.locator(".MuiCircularProgress-root");
     assert.equal(await spinner.evaluate((e) => getComputedStyle(e).color), "rgb(25, 118, 210)");
-    assert.equal(await s.page.locator("input[type=search]").count(), 0);
+    assert.equal(await s.page.locator("h1").textContent(), "Loading...");
     await s.page.screenshot({ path: path.join(screenshots, "loading-screen.png") });
+    await s.page.evaluate(() => window.__shell.answerChooser(null));
+    await button.waitFor();
+    assert.ok(s.console.includes("cannot register CmdOrCtrl+Shift+Space"), s.console.join("\n"));
+    assert.ok(s.console.includes("folderToIndex: null"), s.console.join("\n"));
+    // Nothing is sent for a folder that was not chosen, and nothing turns.
+    await settle(300);
+    assert.deepEqual(s.harness.invocations, []);
+    assert.equal(await s.page.locator("h1").textContent(), "No folder was chosen");
+    assert.equal(await spinner.count(), 0);
+    assert.equal(await button.evaluate((e) => document.activeElement === e), true);
+    assert.equal(await button.evaluate((e) => getComputedStyle(e).backgroundColor), "rgb(25, 118, 210)");
+    await s.page.screenshot({ path: path.join(screenshots, "no-folder-chosen.png") });
+
+    // Cancelled once more by a click, then a folder chosen with Enter.
+    await button.click();
+    await waitFor(async () => (await dialogs()).length === 2, "the second chooser");
+    await button.waitFor();
+    assert.deepEqual(s.harness.invocations, []);
+    await button.press("Enter");
+    await s.page.locator("input[type=search]").waitFor();
+    const shown = await dialogs();
+    assert.equal(shown.length, 3);
+    for (const dialog of shown) {
+      assert.deepEqual(dialog.args[0], {
+        title: "Choose folder to index",
+        directory: true,
+        multiple: false,
+        defaultPath: "/root/Documents",
+      });
+    }
+    assert.deepEqual(
+      s.harness.invocations.slice(0, 1).map(({ cmd, args }) => ({ cmd, args })),
+      [{ cmd: "load_db", args: { root: fixture } }],
+    );
+    // The loading screen's spinner and progress came back for the scan.
+    const headings = await s.page.evaluate(() => window.__shell.headings);
+    assert.deepEqual(headings.slice(-4), [
+      "No folder was chosen",
+      "Loading...",
+      "Indexing 2000 files...",
+      "Indexing 4000 files...",
+    ]);
+    await s.page.locator("input[type=search]").fill("alpine");
+    await s.page.locator(".InovuaReactDataGrid__row", { hasText: "alpine.md" }).first().waitFor();
   } finally {
     await s.close();
   }
