@@ -31,14 +31,17 @@ async function waitFor(check, what, ms = 15000) {
   }
 }
 
+const BIDI_NAME = "rtl\u202Etxt.exe";
+
 let fixture;
 
 before(async () => {
   // More than 4,000 entries, so the scan reports progress twice, plus a few
-  // names worth finding, one with a character outside the BMP.
+  // names worth finding, one with a character outside the BMP and one with a
+  // right-to-left override.
   fixture = await mkdtemp(path.join(os.tmpdir(), "korvane-fixture-"));
   await mkdir(path.join(fixture, "docs", "alpha-folder"), { recursive: true });
-  for (const name of ["alpha😀beta.txt", "alpine.md", "alps-notes.txt"]) {
+  for (const name of ["alpha😀beta.txt", "alpine.md", "alps-notes.txt", BIDI_NAME]) {
     await writeFile(path.join(fixture, "docs", name), "");
   }
   for (let d = 0; d < 45; d++) {
@@ -454,5 +457,41 @@ describe("the user's road through a real folder", () => {
     } finally {
       await s.page.setViewportSize({ width: 800, height: 600 });
     }
+  });
+
+  test("a name with a direction override is drawn in its real order, the override as a mark", async () => {
+    // Drawn as it stands, "rtl" U+202E "txt.exe" reads "rtlexe.txt".
+    await s.page.locator("input[type=search]").fill("rtltxt");
+    const cells = s.page
+      .locator(".InovuaReactDataGrid__row", { hasText: "txt.exe" })
+      .locator(".InovuaReactDataGrid__cell");
+    await cells.first().waitFor();
+    // Each character's left edge, in the order of the text.
+    const drawn = await cells.evaluateAll((elements) =>
+      elements.map((cell) => {
+        const lefts = [];
+        const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          for (let i = 0; i < node.data.length; i++) {
+            const range = document.createRange();
+            range.setStart(node, i);
+            range.setEnd(node, i + 1);
+            lefts.push(range.getBoundingClientRect().left);
+          }
+        }
+        return { text: cell.textContent, lefts };
+      }),
+    );
+    const shown = "rtl\u25AFtxt.exe";
+    assert.equal(drawn[0].text, shown);
+    assert.equal(drawn[1].text, path.join(fixture, "docs", shown));
+    for (const { text, lefts } of drawn) {
+      assert.ok(
+        lefts.every((left, i) => i === 0 || left > lefts[i - 1]),
+        `${text} is not drawn left to right: ${lefts.join(", ")}`,
+      );
+    }
+    const red = await cells.first().locator("span[style]").allTextContents();
+    assert.deepEqual(red, ["rtl", "txt"]);
   });
 });
