@@ -7,7 +7,8 @@ Cancels the real folder chooser, opens it again with the loading screen's button
 small fixture folder through it, then checks what a user sees and does there: the grid's column
 widths from a new grid's first frame, the ellipsis of a long name, the keys that open a hit or
 its folder (Super is the Cmd key), the order of hits with equal scores across runs of one query,
-and that only a real change of the input focus selects the query text. What the program opens is recorded by a stand-in default application.
+that only a real change of the input focus selects the query text, that a long query stops
+short of the field's clear button and that a shrunk window shows no horizontal scroll bar. What the program opens is recorded by a stand-in default application.
 """
 
 import os
@@ -20,7 +21,6 @@ from desktop_session import Session, check, fail, wait_for
 
 SELECTION = (0xbe, 0xd7, 0xf4)  # selected text in the search input
 FOCUS_BORDER = "3b82f6"  # the search input's border while it has the focus
-PRIMARY = (0x19, 0x76, 0xd2)  # the component kit's primary blue
 MATCHED = (220, 38, 38)  # the characters a query matched
 LONG_NAME = "ZQ" + "H" * 80 + ".txt"
 TIED = 12  # folders holding a file of the same name, so equally scored hits
@@ -60,6 +60,12 @@ class Frame:
         """The rows in [y0, y1) holding characters drawn in the matched colour."""
         return [y for y in range(y0, y1)
                 if any(near(self.rgb(x, y), MATCHED) for x in range(self.width))]
+
+
+def is_blue(rgb):
+    """A shade of the component kit's primary blue (25, 118, 210)."""
+    r, _, b = rgb
+    return b > 150 and b - r > 100
 
 
 def near(a, b, tolerance=24):
@@ -132,11 +138,12 @@ class SearchSession(Session):
             return []
 
     def choose_folder_button(self):
-        """The centre of the loading screen's button, a block filled with the page's primary
-        blue, in window coordinates; None while there is none."""
+        """The centre of the loading screen's button, a block filled with the component kit's
+        primary blue, in window coordinates; None while there is none."""
         frame = self.frame()
+        # Any shade of it: the button may be hovered or show its focus ripple.
         blue = [(x, y) for y in range(0, frame.height, 2) for x in range(0, frame.width, 2)
-                if near(frame.rgb(x, y), PRIMARY, 8)]
+                if is_blue(frame.rgb(x, y))]
         if len(blue) < 500:
             return None
         xs, ys = [x for x, _ in blue], [y for _, y in blue]
@@ -298,9 +305,54 @@ def only_real_focus_changes_select(s):
     wait_for("the query text to be selected", s.query_selected)
 
 
+def long_query_stops_before_clear_button(s):
+    """A query too long for the field is cut short of the field's clear button, with a gap."""
+    band = (s.header_top - 50, s.header_top - 20)  # the search field's text
+
+    def ink(query):
+        s.xdotool("key", "ctrl+a", "BackSpace")
+        s.xdotool("type", "--delay", "5", query)
+        s.xdotool("key", "Home")
+        time.sleep(0.5)
+        frame = s.frame()
+        # Up to the field's right border, the focus blue, past the clear button.
+        border = max(x for x in range(frame.width) for y in range(*band)
+                     if near(frame.rgb(x, y), (0x3b, 0x82, 0xf6), 16))
+        background = frame.background(*band)
+        return frame.ink_columns(frame.width // 2, border - 2, *band, background)
+
+    button = ink("W")
+    long = ink("W" * 70)
+    text = [x for x in long if x < button[0]]
+    check(text, "no text beside the clear button")
+    check(button[0] - text[-1] >= 6, f"the text ends {button[0] - text[-1]} px before the button")
+    check(long[len(text):] == button, "the text runs over the clear button")
+
+
+def shrunk_window_has_no_horizontal_scroll_bar(s):
+    """After the window shrinks, no horizontal scroll bar lies over the grid's last row: no line
+    across the grid in the thumb's grey (a quarter black over the rows' white)."""
+    s.search("same")
+    s.xdotool("windowsize", "--sync", s.window, "600", "420")
+    try:
+        wait_for("the smaller window", lambda: s.frame().width == 600)
+        time.sleep(1)
+        for _ in range(5):
+            frame = s.frame()
+            span = range(20, frame.width - 30)
+            for y in range(frame.height // 2, frame.height):
+                grey = sum(near(frame.rgb(x, y), (191, 191, 191), 20) for x in span)
+                check(grey < len(span) * 8 // 10, f"a horizontal scroll bar at y={y}")
+            time.sleep(0.2)
+    finally:
+        s.xdotool("windowsize", "--sync", s.window, "800", "600")
+        wait_for("the window's own size", lambda: s.frame().width == 800)
+
+
 CHECKS = (grid_columns_at_their_shares, long_names_end_in_ellipsis,
           keys_open_the_hit_or_its_folder, equal_scores_keep_one_order,
-          only_real_focus_changes_select)
+          only_real_focus_changes_select, long_query_stops_before_clear_button,
+          shrunk_window_has_no_horizontal_scroll_bar)
 
 
 def run(program, x11_probe, names):

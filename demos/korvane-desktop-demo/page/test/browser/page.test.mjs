@@ -5,6 +5,7 @@ import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { inflateSync } from "node:zlib";
 import { after, before, describe, test } from "node:test";
 import { openPage } from "./browser.mjs";
 import { assetsFromFolder, assetsFromTool, startHarness } from "./harness.mjs";
@@ -29,6 +30,58 @@ async function waitFor(check, what, ms = 15000) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await settle(25);
   }
+}
+
+/** The RGB pixels of a PNG screenshot (8-bit RGB or RGBA, not interlaced). */
+function decodePng(png) {
+  const width = png.readUInt32BE(16);
+  const height = png.readUInt32BE(20);
+  const channels = { 2: 3, 6: 4 }[png[25]];
+  const data = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    if (png.toString("latin1", at + 4, at + 8) === "IDAT") data.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = [];
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    const up = rows[y - 1];
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? line[i - channels] : 0;
+      const b = up ? up[i] : 0;
+      const c = up && i >= channels ? up[i - channels] : 0;
+      const p = a + b - c;
+      const paeth =
+        Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c)
+          ? a
+          : Math.abs(p - b) <= Math.abs(p - c)
+            ? b
+            : c;
+      line[i] = (line[i] + [0, a, b, (a + b) >> 1, paeth][filter]) & 0xff;
+    }
+    rows.push(line);
+  }
+  return { width, height, rgb: (x, y) => [0, 1, 2].map((k) => rows[y][x * channels + k]) };
+}
+
+/** The columns of an image that hold a pixel much darker than its top left corner. */
+function inkColumns({ width, height, rgb }) {
+  const sum = (pixel) => pixel[0] + pixel[1] + pixel[2];
+  const background = sum(rgb(0, 0));
+  const columns = [];
+  for (let x = 0; x < width; x++) {
+    for (let y = 0; y < height; y++) {
+      if (sum(rgb(x, y)) < background - 150) {
+        columns.push(x);
+        break;
+      }
+    }
+  }
+  return columns;
 }
 
 const BIDI_NAME = "rtl\u202Etxt.exe";
@@ -493,5 +546,73 @@ describe("the user's road through a real folder", () => {
     }
     const red = await cells.first().locator("span[style]").allTextContents();
     assert.deepEqual(red, ["rtl", "txt"]);
+  });
+
+  test("after the window shrinks, no horizontal scroll bar shows over the last row", async () => {
+    // With the columns wider than the grid for a moment, the grid's scroll
+    // bars used to take the scroller's pull-back for a need of their own.
+    const asked = commands("get_result_detail").length;
+    await s.page.locator("input[type=search]").fill("bulkf4");
+    await waitFor(() => commands("get_result_detail").length - asked === 50, "the rows of bulkf4");
+    await settle(300);
+    try {
+      await s.page.setViewportSize({ width: 600, height: 420 });
+      await settle(300);
+      // Every frame for half a second: a bar that comes and goes is a fault too.
+      const frames = await s.page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            const seen = [];
+            const end = performance.now() + 500;
+            const look = () => {
+              const body = document.querySelector(".InovuaReactDataGrid__body").getBoundingClientRect();
+              const bottom = document.elementFromPoint(body.left + 40, body.bottom - 4);
+              seen.push({
+                bar: document.querySelectorAll(
+                  ".inovua-react-scroll-container__scrollbar--orientation-horizontal",
+                ).length,
+                bottom: bottom?.closest(".InovuaReactDataGrid__row") ? "row" : bottom?.className,
+              });
+              if (performance.now() < end) requestAnimationFrame(look);
+              else resolve(seen);
+            };
+            look();
+          }),
+      );
+      assert.ok(frames.length > 5, JSON.stringify(frames));
+      assert.deepEqual(
+        frames.filter((frame) => frame.bar !== 0 || frame.bottom !== "row"),
+        [],
+      );
+    } finally {
+      await s.page.setViewportSize({ width: 800, height: 600 });
+    }
+  });
+
+  test("a long query's text stops short of the search field's clear button", async () => {
+    const input = s.page.locator("input[type=search]");
+    const box = await input.boundingBox();
+    // The field's right end, where the clear button sits, inside the border.
+    const clip = { x: box.x + box.width - 120, y: box.y + 2, width: 116, height: box.height - 4 };
+    const shot = async (text) => {
+      await input.fill(text);
+      await input.press("Home");
+      await input.evaluate((element) => (element.style.caretColor = "transparent"));
+      return inkColumns(decodePng(await s.page.screenshot({ clip })));
+    };
+    try {
+      const button = await shot("W");
+      assert.ok(button.length > 0, "no clear button");
+      const long = await shot("W".repeat(120));
+      const text = long.filter((x) => x < button[0]);
+      assert.ok(text.length > 0, "no text beside the button");
+      assert.ok(
+        button[0] - text.at(-1) >= 6,
+        `the text ends ${button[0] - text.at(-1)} px before the button`,
+      );
+      assert.deepEqual(long.slice(text.length), button);
+    } finally {
+      await input.evaluate((element) => (element.style.caretColor = ""));
+    }
   });
 });
