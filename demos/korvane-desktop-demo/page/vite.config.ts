@@ -49,6 +49,23 @@ const MENDED_LINES = [
         _this._appliedIndex = index;
         _this.doSetIndex(index, undefined, false);`,
   },
+  {
+    // With scroll bars that take no room (the page's case), the rows' box is
+    // as wide as the grid plus the room a scroll bar would take, and the
+    // scroller reaches that far past the grid's edge. While a horizontal
+    // scroll bar shows, the stock code pulls the scroller back to the edge,
+    // so that the last column can be scrolled fully into view; but then the
+    // rows are wider than the scroller even when the columns fit, and the
+    // scroll bar is needed because it is shown. Once the columns were wider
+    // than the grid for one moment (the window shrank, and the grid narrows
+    // them only after the scroller has measured), the bar stayed over the
+    // last row, flickering from frame to frame, until a pointer move. The
+    // scroller is pulled back only while the columns really are wider than
+    // the grid.
+    module: "/@inovua/reactdatagrid-community/Layout/ColumnLayout/Content/List.js",
+    lines: `if (!(0, _src.getScrollbarWidth)() && !nativeScroll && hasHorizontalScrollbar) {`,
+    mended: `if (!(0, _src.getScrollbarWidth)() && !nativeScroll && hasHorizontalScrollbar && minRowWidth > availableWidth) {`,
+  },
 ];
 
 // The file of a module's id: forward slashes, no query (a served module's id

@@ -21,6 +21,7 @@ const KEY_OPTIONS = { enableOnFormTags: true, preventDefault: true } as const;
 export function App() {
   const { shell, hotkeys } = usePage();
   const [dbLoaded, setDbLoaded] = useState(false);
+  const [noFolderChosen, setNoFolderChosen] = useState(false);
   const [loadingMessage, setLoadingMessage] = useState("Loading...");
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [query, setQuery] = useState("");
@@ -50,6 +51,21 @@ export function App() {
     if (wasOpen && !settingsOpen) searchInput.current?.focus();
   }, [settingsOpen]);
 
+  // Asks for the folder to index and indexes it. A cancelled chooser asks for
+  // nothing more: the loading screen says so and offers the chooser again.
+  const chooseAndLoad = async () => {
+    setNoFolderChosen(false);
+    const documents = await shell.documentDir();
+    const folderToIndex = await shell.chooseFolder("Choose folder to index", documents);
+    console.log("folderToIndex: " + folderToIndex);
+    if (folderToIndex === null) {
+      setNoFolderChosen(true);
+      return;
+    }
+    await shell.loadDb(folderToIndex);
+    setDbLoaded(true);
+  };
+
   useEffect(() => {
     if (started.current) return;
     started.current = true;
@@ -66,20 +82,16 @@ export function App() {
     void shell.listen("loading-message", (payload) =>
       flushSync(() => setLoadingMessage((payload as MessagePayload).message)),
     );
-    // A failure from the Documents folder on (a cancelled chooser makes
-    // load_db reject its null root) ends the chain and leaves the loading
-    // screen up; the rejection reaches the console as an unhandled error.
+    // A failure from the Documents folder on ends the chain and leaves the
+    // loading screen up; the rejection reaches the console as an unhandled
+    // error.
     void (async () => {
       try {
         await hotkeys.registerMainHotkey();
       } catch (error) {
         console.error(error);
       }
-      const documents = await shell.documentDir();
-      const folderToIndex = await shell.chooseFolder("Choose folder to index", documents);
-      console.log("folderToIndex: " + folderToIndex);
-      await shell.loadDb(folderToIndex);
-      setDbLoaded(true);
+      await chooseAndLoad();
     })();
   }, [shell, hotkeys]);
 
@@ -95,7 +107,10 @@ export function App() {
           onOpenSettings={() => setSettingsOpen(true)}
         />
       ) : (
-        <LoadingScreen message={loadingMessage} />
+        <LoadingScreen
+          message={loadingMessage}
+          onChooseFolder={noFolderChosen ? () => void chooseAndLoad() : undefined}
+        />
       )}
     </div>
   );

@@ -10,7 +10,8 @@
                                                cannot be read: SETTINGS is "deep" (JSON nested
                                                100,000 levels) or "fifo" (a FIFO at the path)
 
-Both start the program with a fresh HOME, check "Hello, world!" and the window, close the
+Both start the program with a fresh HOME, check "Hello, world!" and the window (the page mode
+cancels the folder chooser and sees the loading screen offer it again), close the
 window while the page listens (it hides), bring it back with a left click on the tray icon
 and end the process with the tray menu's "Quit" (exit code 0), which must have written no file
 in HOME but the settings file. Every wait polls for its condition with a deadline; nothing
@@ -312,9 +313,10 @@ def run(mode, program, x11_probe, settings=None):
             session.xdotool("windowfocus", "--sync", chooser)
             session.xdotool("key", "--window", chooser, "Escape")
             wait_for("the chooser to close", lambda: not session.mapped(chooser))
-            # The loading screen's spinner is drawn in the page's primary blue.
-            wait_for("the page's spinner",
-                     lambda: int(session.probe("colour", window, BLUE) or 0) > 100)
+            # The loading screen offers the chooser again with a button filled with the page's
+            # primary blue, far more of it than the spinner's thin arc.
+            wait_for("the page's button to choose a folder",
+                     lambda: int(session.probe("colour", window, BLUE) or 0) > 3000)
             # The loading screen, away from its middle: the view's own menu would offer to
             # go back, forward or reload.
             check_no_menu(session, window, 60, 60, "the loading screen")

@@ -3,13 +3,15 @@
 
   search_window.py PROGRAM X11_PROBE [CHECK...]   runs the named checks only (default: all)
 
-Indexes a small fixture folder through the real folder chooser, then checks what a user sees
-and does there: the grid's column widths from a new grid's first frame, the ellipsis of a long
-name, the keys that open a hit or its folder (Super is the Cmd key), also where a name is not
-valid UTF-8, the context menus, the order of hits with equal scores across runs of one query,
-that only a real change of the input focus selects the query text, and that hotkey texts the
-settings dialog cannot use leave the hotkey in use working. What the program opens is recorded
-by a stand-in default application.
+Cancels the real folder chooser, opens it again with the loading screen's button and indexes a
+small fixture folder through it, then checks what a user sees and does there: the grid's column
+widths from a new grid's first frame, the ellipsis of a long name, the keys that open a hit or
+its folder (Super is the Cmd key), also where a name is not valid UTF-8, the context menus, the
+order of hits with equal scores across runs of one query, that only a real change of the input
+focus selects the query text, that hotkey texts the settings dialog cannot use leave the hotkey
+in use working, that a long query stops short of the field's clear button and that a shrunk
+window shows no horizontal scroll bar. What the program opens is recorded by a stand-in default
+application.
 """
 
 import os
@@ -66,6 +68,12 @@ class Frame:
         """The rows in [y0, y1) holding characters drawn in the matched colour."""
         return [y for y in range(y0, y1)
                 if any(near(self.rgb(x, y), MATCHED) for x in range(self.width))]
+
+
+def is_blue(rgb):
+    """A shade of the component kit's primary blue (25, 118, 210)."""
+    r, _, b = rgb
+    return b > 150 and b - r > 100
 
 
 def near(a, b, tolerance=24):
@@ -141,6 +149,35 @@ class SearchSession(Session):
                 return f.read().splitlines()
         except OSError:
             return []
+
+    def choose_folder_button(self):
+        """The centre of the loading screen's button, a block filled with the component kit's
+        primary blue, in window coordinates; None while there is none."""
+        frame = self.frame()
+        # Any shade of it: the button may be hovered or show its focus ripple.
+        blue = [(x, y) for y in range(0, frame.height, 2) for x in range(0, frame.width, 2)
+                if is_blue(frame.rgb(x, y))]
+        if len(blue) < 500:
+            return None
+        xs, ys = [x for x, _ in blue], [y for _, y in blue]
+        area = (max(xs) - min(xs) + 2) * (max(ys) - min(ys) + 2) // 4
+        if len(blue) < area * 3 // 4:  # the spinner's arc, not a filled block
+            return None
+        return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
+
+    def cancel_then_choose_again(self):
+        """Cancels the first folder chooser; the loading screen then offers a button that opens
+        the chooser again, which it clicks."""
+        chooser = wait_for("the folder chooser",
+                           lambda: self.windows("--onlyvisible", "--name",
+                                                "^Choose folder to index$"))[0]
+        self.xdotool("windowfocus", "--sync", chooser)
+        self.xdotool("key", "--window", chooser, "Escape")
+        wait_for("the chooser to close", lambda: not self.mapped(chooser))
+        x, y = wait_for("the button to choose a folder", self.choose_folder_button)
+        g = self.geometry(self.window)
+        self.xdotool("mousemove", "--sync", str(g["X"] + x), str(g["Y"] + y))
+        self.xdotool("click", "1")
 
     def choose_fixture(self):
         chooser = wait_for("the folder chooser",
@@ -382,10 +419,55 @@ def settings_keep_a_working_hotkey(s):
     wait_for("the hotkey in use to bring the window back", lambda: s.mapped(s.window))
 
 
+def long_query_stops_before_clear_button(s):
+    """A query too long for the field is cut short of the field's clear button, with a gap."""
+    band = (s.header_top - 50, s.header_top - 20)  # the search field's text
+
+    def ink(query):
+        s.xdotool("key", "ctrl+a", "BackSpace")
+        s.xdotool("type", "--delay", "5", query)
+        s.xdotool("key", "Home")
+        time.sleep(0.5)
+        frame = s.frame()
+        # Up to the field's right border, the focus blue, past the clear button.
+        border = max(x for x in range(frame.width) for y in range(*band)
+                     if near(frame.rgb(x, y), (0x3b, 0x82, 0xf6), 16))
+        background = frame.background(*band)
+        return frame.ink_columns(frame.width // 2, border - 2, *band, background)
+
+    button = ink("W")
+    long = ink("W" * 70)
+    text = [x for x in long if x < button[0]]
+    check(text, "no text beside the clear button")
+    check(button[0] - text[-1] >= 6, f"the text ends {button[0] - text[-1]} px before the button")
+    check(long[len(text):] == button, "the text runs over the clear button")
+
+
+def shrunk_window_has_no_horizontal_scroll_bar(s):
+    """After the window shrinks, no horizontal scroll bar lies over the grid's last row: no line
+    across the grid in the thumb's grey (a quarter black over the rows' white)."""
+    s.search("same")
+    s.xdotool("windowsize", "--sync", s.window, "600", "420")
+    try:
+        wait_for("the smaller window", lambda: s.frame().width == 600)
+        time.sleep(1)
+        for _ in range(5):
+            frame = s.frame()
+            span = range(20, frame.width - 30)
+            for y in range(frame.height // 2, frame.height):
+                grey = sum(near(frame.rgb(x, y), (191, 191, 191), 20) for x in span)
+                check(grey < len(span) * 8 // 10, f"a horizontal scroll bar at y={y}")
+            time.sleep(0.2)
+    finally:
+        s.xdotool("windowsize", "--sync", s.window, "800", "600")
+        wait_for("the window's own size", lambda: s.frame().width == 800)
+
+
 CHECKS = (grid_columns_at_their_shares, long_names_end_in_ellipsis,
           keys_open_the_hit_or_its_folder, names_not_utf8_open, context_menus_offer_editing_only,
           equal_scores_keep_one_order, only_real_focus_changes_select,
-          settings_keep_a_working_hotkey)
+          settings_keep_a_working_hotkey, long_query_stops_before_clear_button,
+          shrunk_window_has_no_horizontal_scroll_bar)
 
 
 def run(program, x11_probe, names):
@@ -395,6 +477,7 @@ def run(program, x11_probe, names):
         s.start(program)
         s.expect_line("Hello, world!")
         s.window = wait_for("the window", s.main_window)
+        s.cancel_then_choose_again()
         s.choose_fixture()
         s.search("zq")
         # The grid's 40 px header lies just above its first row, whose text starts about

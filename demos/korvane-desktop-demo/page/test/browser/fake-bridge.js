@@ -87,6 +87,13 @@
     dialog: {
       async open(options) {
         record("dialog", options);
+        // `chooserAnswers`: one answer per opening, in turn; {hold: true}
+        // keeps the chooser open until the test calls answerChooser.
+        if (Array.isArray(config.chooserAnswers)) {
+          const answer = config.chooserAnswers.shift() ?? null;
+          if (answer?.hold !== true) return answer;
+          return new Promise((resolve) => (shell.answerChooser = resolve));
+        }
         return config.chooserAnswer ?? null;
       },
     },

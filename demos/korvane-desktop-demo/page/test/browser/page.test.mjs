@@ -5,6 +5,7 @@ import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { inflateSync } from "node:zlib";
 import { after, before, describe, test } from "node:test";
 import { openPage } from "./browser.mjs";
 import { assetsFromFolder, assetsFromTool, startHarness } from "./harness.mjs";
@@ -31,14 +32,69 @@ async function waitFor(check, what, ms = 15000) {
   }
 }
 
+/** The RGB pixels of a PNG screenshot (8-bit RGB or RGBA, not interlaced). */
+function decodePng(png) {
+  const width = png.readUInt32BE(16);
+  const height = png.readUInt32BE(20);
+  const channels = { 2: 3, 6: 4 }[png[25]];
+  const data = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    if (png.toString("latin1", at + 4, at + 8) === "IDAT") data.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = [];
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    const up = rows[y - 1];
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? line[i - channels] : 0;
+      const b = up ? up[i] : 0;
+      const c = up && i >= channels ? up[i - channels] : 0;
+      const p = a + b - c;
+      const paeth =
+        Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c)
+          ? a
+          : Math.abs(p - b) <= Math.abs(p - c)
+            ? b
+            : c;
+      line[i] = (line[i] + [0, a, b, (a + b) >> 1, paeth][filter]) & 0xff;
+    }
+    rows.push(line);
+  }
+  return { width, height, rgb: (x, y) => [0, 1, 2].map((k) => rows[y][x * channels + k]) };
+}
+
+/** The columns of an image that hold a pixel much darker than its top left corner. */
+function inkColumns({ width, height, rgb }) {
+  const sum = (pixel) => pixel[0] + pixel[1] + pixel[2];
+  const background = sum(rgb(0, 0));
+  const columns = [];
+  for (let x = 0; x < width; x++) {
+    for (let y = 0; y < height; y++) {
+      if (sum(rgb(x, y)) < background - 150) {
+        columns.push(x);
+        break;
+      }
+    }
+  }
+  return columns;
+}
+
+const BIDI_NAME = "rtl\u202Etxt.exe";
+
 let fixture;
 
 before(async () => {
   // More than 4,000 entries, so the scan reports progress twice, plus a few
-  // names worth finding, one with a character outside the BMP.
+  // names worth finding, one with a character outside the BMP and one with a
+  // right-to-left override.
   fixture = await mkdtemp(path.join(os.tmpdir(), "korvane-fixture-"));
   await mkdir(path.join(fixture, "docs", "alpha-folder"), { recursive: true });
-  for (const name of ["alpha😀beta.txt", "alpine.md", "alps-notes.txt"]) {
+  for (const name of ["alpha😀beta.txt", "alpine.md", "alps-notes.txt", BIDI_NAME]) {
     await writeFile(path.join(fixture, "docs", name), "");
   }
   for (let d = 0; d < 45; d++) {
@@ -72,33 +128,65 @@ async function session(config) {
   };
 }
 
-test("a refused hotkey and a cancelled chooser leave the loading screen up, sending nothing more", async () => {
+test("a cancelled chooser: the loading screen says so and its button opens the chooser again", async () => {
   // The hotkey's failure is only written to the console; start-up goes on.
-  const s = await session({ chooserAnswer: null, refuseShortcuts: ["CmdOrCtrl+Shift+Space"] });
+  const s = await session({
+    chooserAnswers: [{ hold: true }, null, fixture],
+    refuseShortcuts: ["CmdOrCtrl+Shift+Space"],
+  });
   try {
-    await waitFor(
-      () => s.console.some((line) => line.startsWith("folderToIndex: null")),
-      "the chooser's answer",
-    );
-    await waitFor(() => s.harness.invocations.length === 1, "load_db");
-    await settle(500);
-    assert.deepEqual(
-      s.harness.invocations.map(({ cmd, args }) => ({ cmd, args })),
-      [{ cmd: "load_db", args: { root: null } }],
-    );
-    assert.ok(s.console.includes("cannot register CmdOrCtrl+Shift+Space"), s.console.join("\n"));
-    const dialog = (await s.calls()).find((c) => c.op === "dialog");
-    assert.deepEqual(dialog.args[0], {
-      title: "Choose folder to index",
-      directory: true,
-      multiple: false,
-      defaultPath: "/root/Documents",
-    });
-    assert.equal(await s.page.locator("h1").textContent(), "Loading...");
+    const button = s.page.getByRole("button", { name: "Choose folder to index" });
+    const dialogs = async () => (await s.calls()).filter((c) => c.op === "dialog");
+    // While the chooser is open the spinner turns over "Loading...".
+    await waitFor(async () => (await dialogs()).length === 1, "the chooser");
     const spinner = s.page.locator(".MuiCircularProgress-root");
     assert.equal(await spinner.evaluate((e) => getComputedStyle(e).color), "rgb(25, 118, 210)");
-    assert.equal(await s.page.locator("input[type=search]").count(), 0);
+    assert.equal(await s.page.locator("h1").textContent(), "Loading...");
     await s.page.screenshot({ path: path.join(screenshots, "loading-screen.png") });
+    await s.page.evaluate(() => window.__shell.answerChooser(null));
+    await button.waitFor();
+    assert.ok(s.console.includes("cannot register CmdOrCtrl+Shift+Space"), s.console.join("\n"));
+    assert.ok(s.console.includes("folderToIndex: null"), s.console.join("\n"));
+    // Nothing is sent for a folder that was not chosen, and nothing turns.
+    await settle(300);
+    assert.deepEqual(s.harness.invocations, []);
+    assert.equal(await s.page.locator("h1").textContent(), "No folder was chosen");
+    assert.equal(await spinner.count(), 0);
+    assert.equal(await button.evaluate((e) => document.activeElement === e), true);
+    assert.equal(await button.evaluate((e) => getComputedStyle(e).backgroundColor), "rgb(25, 118, 210)");
+    await s.page.screenshot({ path: path.join(screenshots, "no-folder-chosen.png") });
+
+    // Cancelled once more by a click, then a folder chosen with Enter.
+    await button.click();
+    await waitFor(async () => (await dialogs()).length === 2, "the second chooser");
+    await button.waitFor();
+    assert.deepEqual(s.harness.invocations, []);
+    await button.press("Enter");
+    await s.page.locator("input[type=search]").waitFor();
+    const shown = await dialogs();
+    assert.equal(shown.length, 3);
+    for (const dialog of shown) {
+      assert.deepEqual(dialog.args[0], {
+        title: "Choose folder to index",
+        directory: true,
+        multiple: false,
+        defaultPath: "/root/Documents",
+      });
+    }
+    assert.deepEqual(
+      s.harness.invocations.slice(0, 1).map(({ cmd, args }) => ({ cmd, args })),
+      [{ cmd: "load_db", args: { root: fixture } }],
+    );
+    // The loading screen's spinner and progress came back for the scan.
+    const headings = await s.page.evaluate(() => window.__shell.headings);
+    assert.deepEqual(headings.slice(-4), [
+      "No folder was chosen",
+      "Loading...",
+      "Indexing 2000 files...",
+      "Indexing 4000 files...",
+    ]);
+    await s.page.locator("input[type=search]").fill("alpine");
+    await s.page.locator(".InovuaReactDataGrid__row", { hasText: "alpine.md" }).first().waitFor();
   } finally {
     await s.close();
   }
@@ -506,6 +594,110 @@ describe("the user's road through a real folder", () => {
       }
     } finally {
       await s.page.setViewportSize({ width: 800, height: 600 });
+    }
+  });
+
+  test("a name with a direction override is drawn in its real order, the override as a mark", async () => {
+    // Drawn as it stands, "rtl" U+202E "txt.exe" reads "rtlexe.txt".
+    await s.page.locator("input[type=search]").fill("rtltxt");
+    const cells = s.page
+      .locator(".InovuaReactDataGrid__row", { hasText: "txt.exe" })
+      .locator(".InovuaReactDataGrid__cell");
+    await cells.first().waitFor();
+    // Each character's left edge, in the order of the text.
+    const drawn = await cells.evaluateAll((elements) =>
+      elements.map((cell) => {
+        const lefts = [];
+        const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          for (let i = 0; i < node.data.length; i++) {
+            const range = document.createRange();
+            range.setStart(node, i);
+            range.setEnd(node, i + 1);
+            lefts.push(range.getBoundingClientRect().left);
+          }
+        }
+        return { text: cell.textContent, lefts };
+      }),
+    );
+    const shown = "rtl\u25AFtxt.exe";
+    assert.equal(drawn[0].text, shown);
+    assert.equal(drawn[1].text, path.join(fixture, "docs", shown));
+    for (const { text, lefts } of drawn) {
+      assert.ok(
+        lefts.every((left, i) => i === 0 || left > lefts[i - 1]),
+        `${text} is not drawn left to right: ${lefts.join(", ")}`,
+      );
+    }
+    const red = await cells.first().locator("span[style]").allTextContents();
+    assert.deepEqual(red, ["rtl", "txt"]);
+  });
+
+  test("after the window shrinks, no horizontal scroll bar shows over the last row", async () => {
+    // With the columns wider than the grid for a moment, the grid's scroll
+    // bars used to take the scroller's pull-back for a need of their own.
+    const asked = commands("get_result_detail").length;
+    await s.page.locator("input[type=search]").fill("bulkf4");
+    await waitFor(() => commands("get_result_detail").length - asked === 50, "the rows of bulkf4");
+    await settle(300);
+    try {
+      await s.page.setViewportSize({ width: 600, height: 420 });
+      await settle(300);
+      // Every frame for half a second: a bar that comes and goes is a fault too.
+      const frames = await s.page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            const seen = [];
+            const end = performance.now() + 500;
+            const look = () => {
+              const body = document.querySelector(".InovuaReactDataGrid__body").getBoundingClientRect();
+              const bottom = document.elementFromPoint(body.left + 40, body.bottom - 4);
+              seen.push({
+                bar: document.querySelectorAll(
+                  ".inovua-react-scroll-container__scrollbar--orientation-horizontal",
+                ).length,
+                bottom: bottom?.closest(".InovuaReactDataGrid__row") ? "row" : bottom?.className,
+              });
+              if (performance.now() < end) requestAnimationFrame(look);
+              else resolve(seen);
+            };
+            look();
+          }),
+      );
+      assert.ok(frames.length > 5, JSON.stringify(frames));
+      assert.deepEqual(
+        frames.filter((frame) => frame.bar !== 0 || frame.bottom !== "row"),
+        [],
+      );
+    } finally {
+      await s.page.setViewportSize({ width: 800, height: 600 });
+    }
+  });
+
+  test("a long query's text stops short of the search field's clear button", async () => {
+    const input = s.page.locator("input[type=search]");
+    const box = await input.boundingBox();
+    // The field's right end, where the clear button sits, inside the border.
+    const clip = { x: box.x + box.width - 120, y: box.y + 2, width: 116, height: box.height - 4 };
+    const shot = async (text) => {
+      await input.fill(text);
+      await input.press("Home");
+      await input.evaluate((element) => (element.style.caretColor = "transparent"));
+      return inkColumns(decodePng(await s.page.screenshot({ clip })));
+    };
+    try {
+      const button = await shot("W");
+      assert.ok(button.length > 0, "no clear button");
+      const long = await shot("W".repeat(120));
+      const text = long.filter((x) => x < button[0]);
+      assert.ok(text.length > 0, "no text beside the button");
+      assert.ok(
+        button[0] - text.at(-1) >= 6,
+        `the text ends ${button[0] - text.at(-1)} px before the button`,
+      );
+      assert.deepEqual(long.slice(text.length), button);
+    } finally {
+      await input.evaluate((element) => (element.style.caretColor = ""));
     }
   });
 });

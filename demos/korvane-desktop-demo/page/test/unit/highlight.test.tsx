@@ -1,6 +1,6 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { highlightRuns, renderHighlight } from "../../src/highlight";
+import { BIDI_MARK, highlightRuns, renderHighlight } from "../../src/highlight";
 
 const T = true;
 const F = false;
@@ -73,5 +73,48 @@ describe("renderHighlight", () => {
     expect(html(renderHighlight({ text: "ab😀", highlight: [F, T, T] }))).toBe(
       '<span>a</span><span style="font-weight:500;color:rgb(220 38 38)">b😀</span>',
     );
+  });
+
+  describe("direction controls", () => {
+    const CONTROLS = [
+      "061C",
+      "200E",
+      "200F",
+      "202A",
+      "202B",
+      "202C",
+      "202D",
+      "202E",
+      "2066",
+      "2067",
+      "2068",
+      "2069",
+    ];
+    const mark = (code: string) => `<span class="bidi-mark" title="${code}">${BIDI_MARK}</span>`;
+
+    it.each(CONTROLS)("U+%s is drawn as a mark, in plain and in highlighted text", (hex) => {
+      const text = `a${String.fromCodePoint(parseInt(hex, 16))}b`;
+      const plain = html(renderHighlight({ text, highlight: undefined as unknown as boolean[] }));
+      expect(plain).toBe(`a${mark("U+" + hex)}b`);
+      expect(html(renderHighlight({ text, highlight: [F, F, F] }))).toBe(
+        `<span>a${mark("U+" + hex)}b</span>`,
+      );
+    });
+
+    it("keeps the runs on their characters: one mark per control, wherever the runs cut", () => {
+      // "rtl" U+202E "txt.exe" with "txt" matched, then the override itself
+      // matched together with the letters beside it; controls side by side.
+      const name = "rtl\u202Etxt.exe";
+      expect(html(renderHighlight({ text: name, highlight: [F, F, F, F, T, T, T, F, F, F, F] }))).toBe(
+        `<span>rtl${mark("U+202E")}</span><span style="font-weight:500;color:rgb(220 38 38)">txt</span><span>.exe</span>`,
+      );
+      expect(html(renderHighlight({ text: name, highlight: [F, F, T, T, T, F, F, F, F, F, F] }))).toBe(
+        `<span>rt</span><span style="font-weight:500;color:rgb(220 38 38)">l${mark("U+202E")}t</span><span>xt.exe</span>`,
+      );
+      expect(html(renderHighlight({ text: "\u2067\u202E😀", highlight: [T, F, T] }))).toBe(
+        `<span style="font-weight:500;color:rgb(220 38 38)">${mark("U+2067")}</span><span>${mark("U+202E")}</span>` +
+          `<span style="font-weight:500;color:rgb(220 38 38)">😀</span>`,
+      );
+    });
   });
 });
