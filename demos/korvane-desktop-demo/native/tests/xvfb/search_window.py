@@ -488,6 +488,15 @@ def run(program, x11_probe, names):
                 continue
             check_one(s)
             print(f"{check_one.__name__}: ok", flush=True)
+        # Besides the settings file, only the test's own files and the desktop's list of
+        # recent files (GTK's folder chooser notes the chosen folder there) are in HOME: the
+        # web view kept its data in memory.
+        own = {"record", "opened.txt", os.path.join(".config", "mimeapps.list"),
+               os.path.join(".local", "share", "applications", "korvane-recorder.desktop"),
+               os.path.join(".local", "share", "recently-used.xbel"), os.path.join(*SETTINGS)}
+        fixture = os.path.relpath(s.fixture, s.home) + os.sep
+        written = [w for w in s.written() if w not in own and not w.startswith(fixture)]
+        check(not written, f"the program wrote {written}")
         print("ok", flush=True)
     except SystemExit:
         s.dump()
