@@ -6,8 +6,8 @@
 Indexes a small fixture folder through the real folder chooser, then checks what a user sees
 and does there: the grid's column widths from a new grid's first frame, the ellipsis of a long
 name, the keys that open a hit or its folder (Super is the Cmd key), the order of hits with
-equal scores across runs of one query, and that only a real change of the input focus selects
-the query text. What the program opens is recorded by a stand-in default application.
+equal scores across runs of one query, the same last rows for a query with thousands of equally
+scored hits, and that only a real change of the input focus selects the query text. What the program opens is recorded by a stand-in default application.
 """
 
 import os
@@ -23,6 +23,10 @@ FOCUS_BORDER = "3b82f6"  # the search input's border while it has the focus
 MATCHED = (220, 38, 38)  # the characters a query matched
 LONG_NAME = "ZQ" + "H" * 80 + ".txt"
 TIED = 12  # folders holding a file of the same name, so equally scored hits
+# More hits of one score than the 50 kept: one file of the same name in each of these folders,
+# among others, so that the search's threads each meet some of them.
+MANY_TIED = 3000
+TIED_AMONG = 20
 RECORDER = """#!/bin/sh
 printf '%s\\n' "$1" >> "$HOME/opened.txt"
 """
@@ -89,6 +93,11 @@ class SearchSession(Session):
         for d in range(TIED):
             os.makedirs(os.path.join(self.fixture, f"d{d:02}"))
             open(os.path.join(self.fixture, f"d{d:02}", "same.txt"), "w").close()
+        for d in range(MANY_TIED):
+            folder = os.path.join(self.fixture, "many", f"{d:04}")
+            os.makedirs(folder)
+            for f in range(TIED_AMONG):
+                open(os.path.join(folder, "tie.txt" if f == 7 else f"{f:02}.txt"), "w").close()
         # A stand-in default application for folders and text files.
         recorder = os.path.join(self.home, "record")
         with open(recorder, "w") as f:
@@ -244,6 +253,19 @@ def equal_scores_keep_one_order(s):
     check(all(path.endswith("/same.txt") for path in orders[0]), f"unexpected hits {orders[0]}")
 
 
+def many_equal_scores_keep_the_same_rows(s):
+    """With far more tied hits than rows, every run of the query ends in the same rows."""
+    lasts = []
+    for _ in range(5):
+        s.search("tie")
+        before = len(s.opened())
+        s.xdotool("key", *["Down"] * 47, "Return", "Down", "Return", "Down", "Return")
+        wait_for("three opens", lambda: len(s.opened()) >= before + 3, timeout=15)
+        lasts.append(s.opened()[before:before + 3])
+    check(all(rows == lasts[0] for rows in lasts), f"the rows 48 to 50 changed: {lasts}")
+    check(all(path.endswith("/tie.txt") for path in lasts[0]), f"unexpected hits {lasts[0]}")
+
+
 def only_real_focus_changes_select(s):
     s.search("same")  # the caret ends after the text; nothing is selected
     check(not s.query_selected(), "the query text is selected after typing")
@@ -271,7 +293,7 @@ def only_real_focus_changes_select(s):
 
 CHECKS = (grid_columns_at_their_shares, long_names_end_in_ellipsis,
           keys_open_the_hit_or_its_folder, equal_scores_keep_one_order,
-          only_real_focus_changes_select)
+          many_equal_scores_keep_the_same_rows, only_real_focus_changes_select)
 
 
 def run(program, x11_probe, names):
