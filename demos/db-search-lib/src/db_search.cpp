@@ -67,24 +67,28 @@ void step_into_folder(const Search& search, MatchState& state) {
   state.cells.back().clear();
 }
 
+// Scores file `entry` against its folder's state and offers a full match.
+// A file whose best match cannot beat `floor`, admission_floor for its id,
+// would be refused uncounted, so it need not be scored. `scratch` is the
+// calling thread's working state; no match spans two visits, so whatever else
+// that thread runs meanwhile may use it too. `bounds`, if not empty, are
+// ascii_file_score_bounds(parent).
+void visit_file(const Search& search, EntryRef entry, const MatchState& parent, MatchState& scratch,
+                double floor, std::span<const double> bounds = {}) {
+  const std::optional<Candidate> best =
+      match_file(entry.name(), search.query, parent, search.table, scratch, floor, bounds);
+  if (best) offer_result(search.accumulator, entry.id, best->score, best->positions);
+}
+
 // Matches the entry's name against its folder's state and offers a full
 // match. For a folder, returns the state its children start from: its own
 // state after the separator step, with the full matches dropped so that no
-// child inherits its folder's hit. For a file, returns nothing.
-// `scratch` is the calling thread's working state for files; no match spans
-// two visits, so whatever else that thread runs meanwhile may use it too.
-// `file_bounds`, if not empty, are ascii_file_score_bounds(parent).
+// child inherits its folder's hit. For a file, returns nothing; `scratch` is
+// as for visit_file.
 std::optional<MatchState> visit_entry(const Search& search, EntryRef entry,
-                                      const MatchState& parent, MatchState& scratch,
-                                      std::span<const double> file_bounds = {}) {
-  const bool is_folder = entry.is_folder();
-  if (!is_folder) {
-    // A file that cannot beat the floor would be refused uncounted, so it
-    // need not be scored.
-    const std::optional<Candidate> best =
-        match_file(entry.name(), search.query, parent, search.table, scratch,
-                   admission_floor(search.accumulator), file_bounds);
-    if (best) offer_result(search.accumulator, entry.id, best->score, best->positions);
+                                      const MatchState& parent, MatchState& scratch) {
+  if (!entry.is_folder()) {
+    visit_file(search, entry, parent, scratch, admission_floor(search.accumulator, entry.id));
     return std::nullopt;
   }
   std::optional<MatchState> state =
@@ -395,17 +399,19 @@ void skip_through(std::span<const FileNode* const> nodes, FileId last, StretchPo
       items.begin());
 }
 
-// Whether no entry below a folder whose children start from `state` can
-// make an offer that counts, when the names below it hold no character
-// whose bit `chars` lacks. A candidate of cell k completes a match only if
-// those names hold every query character from the k-th on, each consumed by
-// a character of a name or of a step between them; and a match counts only
-// if it beats the heap's floor, since once the heap is full an offer at or
-// below the floor is refused uncounted, and the floor only rises
-// (subtree_score_bound bounds it). The last cell holds no candidate:
-// stepping into a folder drops its full matches.
-bool nothing_below_counts(const Search& search, const MatchState& state, CharMask chars) {
-  const double floor = admission_floor(search.accumulator);
+// Whether no entry below folder `folder`, whose children start from
+// `state`, can make an offer that counts, when the names below it hold no
+// character whose bit `chars` lacks. A candidate of cell k completes a match
+// only if those names hold every query character from the k-th on, each
+// consumed by a character of a name or of a step between them; and a match
+// counts only if it beats the heap's floor, since once the heap is full an
+// offer at or below the floor is refused uncounted, and the floor only rises
+// (subtree_score_bound bounds it). The entries below come after the folder
+// in pre-order, which sets the floor's score for a tie. The last cell holds
+// no candidate: stepping into a folder drops its full matches.
+bool nothing_below_counts(const Search& search, FileId folder, const MatchState& state,
+                          CharMask chars) {
+  const double floor = admission_floor(search.accumulator, folder + 1);
   const bool floored = floor != -std::numeric_limits<double>::infinity();
   const std::uint64_t top = std::min(state.max_reached, state.query_len - 1);
   for (std::uint64_t k = 0; k <= top; ++k) {
@@ -423,7 +429,8 @@ constexpr CharMask ANY_CHARS = ~CharMask{0};
 // dead. Tells whether it did.
 bool leave_out_below(const Search& search, std::size_t level, const SubtreeSummary* summary,
                      std::span<const FileNode* const> nodes, OpenFolders& open, StretchPos& pos) {
-  if (!nothing_below_counts(search, open.state_at(level), summary ? summary->chars : ANY_CHARS)) {
+  if (!nothing_below_counts(search, open.id_at(level), open.state_at(level),
+                            summary ? summary->chars : ANY_CHARS)) {
     return false;
   }
   if (summary != nullptr) {
@@ -485,10 +492,10 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
     }
     if (!item.entry.is_folder()) {
       // The bounds pay off only once there is a floor to hold them against.
-      const bool floored =
-          admission_floor(search.accumulator) != -std::numeric_limits<double>::infinity();
-      visit_entry(search, EntryRef{item.entry, search.db, item.id}, parent, scratch,
-                  floored ? open.innermost_file_bounds() : std::span<const double>{});
+      const double floor = admission_floor(search.accumulator, item.id);
+      const bool floored = floor != -std::numeric_limits<double>::infinity();
+      visit_file(search, EntryRef{item.entry, search.db, item.id}, parent, scratch, floor,
+                 floored ? open.innermost_file_bounds() : std::span<const double>{});
       continue;
     }
     MatchState& state = open.open(item.id);

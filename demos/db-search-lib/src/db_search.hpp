@@ -15,8 +15,10 @@ namespace korvane {
 // first; prints "Total trying to insert: N" to standard output. With
 // `parallel` a folder's children are visited on the oneTBB pool; without it
 // the walk runs on the calling thread in depth-first pre-order, children in
-// ascending FileId, so every run gives the same list in the same order. The
-// database must not change during the call.
+// ascending FileId. Either way every run gives the same list in the same
+// order, of equal scores the lowest ids (FuzzyFileResult); only the count may
+// differ from run to run on the pool. The database must not change during
+// the call.
 std::vector<FuzzyFileResult> search_file_db(const FileDb& db, std::string_view query,
                                             bool parallel);
 

@@ -1,15 +1,18 @@
 #include "result_heap.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <utility>
 
 namespace korvane {
 namespace {
 
-// The heap comparator: "a sorts after b", which keeps the lowest score on top.
-bool lower_score_on_top(const FuzzyFileResult& a, const FuzzyFileResult& b) {
-  return a.score > b.score;
+// Whether `a` ranks above `b`: a higher score, or the same and a lower id.
+// As the heap's comparator it keeps the lowest-ranked result on top.
+bool ranks_above(const FuzzyFileResult& a, const FuzzyFileResult& b) {
+  if (a.score != b.score) return a.score > b.score;
+  return a.file_id < b.file_id;
 }
 
 bool is_full(const VisitDbResult& result) {
@@ -20,26 +23,30 @@ bool is_full(const VisitDbResult& result) {
 
 void offer_result(SharedVisitDbResult& accumulator, FileId file_id, double score,
                   const PositionBitmap& position) {
-  // Relaxed is enough: any value ever stored is at most the current lowest
-  // score, because that score only rises once the heap is full.
-  if (score <= accumulator.full_floor_.load(std::memory_order_relaxed)) return;
+  if (score <= admission_floor(accumulator, file_id)) return;
+  const FuzzyFileResult offered{file_id, score, position};
   {
     std::shared_lock read(accumulator.lock_);
     const VisitDbResult& held = accumulator.result_;
-    if (is_full(held) && !(score > held.heap.front().score)) return;
+    if (is_full(held) && !ranks_above(offered, held.heap.front())) return;
   }
   std::unique_lock write(accumulator.lock_);
   VisitDbResult& held = accumulator.result_;
   ++held.total_trying_to_insert;
   if (is_full(held)) {
-    if (!(score > held.heap.front().score)) return;
-    std::pop_heap(held.heap.begin(), held.heap.end(), lower_score_on_top);
+    if (!ranks_above(offered, held.heap.front())) return;
+    std::pop_heap(held.heap.begin(), held.heap.end(), ranks_above);
     held.heap.pop_back();
   }
-  held.heap.push_back(FuzzyFileResult{file_id, score, position});
-  std::push_heap(held.heap.begin(), held.heap.end(), lower_score_on_top);
+  held.heap.push_back(offered);
+  std::push_heap(held.heap.begin(), held.heap.end(), ranks_above);
   if (is_full(held)) {
-    accumulator.full_floor_.store(held.heap.front().score, std::memory_order_relaxed);
+    const FuzzyFileResult& lowest = held.heap.front();
+    accumulator.floor_id_.store(lowest.file_id, std::memory_order_relaxed);
+    accumulator.floor_below_.store(
+        std::nextafter(lowest.score, -std::numeric_limits<double>::infinity()),
+        std::memory_order_relaxed);
+    accumulator.floor_score_.store(lowest.score, std::memory_order_release);
   }
 }
 
@@ -50,20 +57,16 @@ std::uint64_t read_total_trying_to_insert(SharedVisitDbResult& accumulator) {
 
 VisitDbResult take_results(SharedVisitDbResult& accumulator) {
   std::unique_lock write(accumulator.lock_);
-  accumulator.full_floor_.store(-std::numeric_limits<double>::infinity());
+  accumulator.floor_score_.store(-std::numeric_limits<double>::infinity());
+  accumulator.floor_id_.store(0);
+  accumulator.floor_below_.store(-std::numeric_limits<double>::infinity());
   return std::exchange(accumulator.result_, VisitDbResult{});
 }
 
 std::vector<FuzzyFileResult> into_sorted_results(VisitDbResult result) {
-  // Equal scores are common (the same name in sibling folders), and the heap's
-  // arrangement of them depends on the order of the offers, which in a
-  // parallel search changes from run to run. Ordering them by id shows the
-  // same query's hits in the same order every time.
-  std::sort(result.heap.begin(), result.heap.end(),
-            [](const FuzzyFileResult& a, const FuzzyFileResult& b) {
-              if (a.score != b.score) return a.score > b.score;
-              return a.file_id < b.file_id;
-            });
+  // Equal scores are common (the same name in sibling folders); ranked by
+  // id too, the same query's hits come out in the same order every time.
+  std::sort(result.heap.begin(), result.heap.end(), ranks_above);
   return std::move(result.heap);
 }
 

@@ -16,7 +16,9 @@ namespace korvane {
 inline constexpr std::size_t MAX_RESULTS = 50;
 
 // One search hit: the entry, the score of its best full match and the full-path
-// positions that match used. Results compare by score alone.
+// positions that match used. A higher score ranks better, and of two equal
+// scores the lower id: so the results kept are the same whatever the order
+// of the offers, and a walk in id order keeps the first hits of a tie.
 struct FuzzyFileResult {
   FileId file_id;
   double score;
@@ -26,8 +28,8 @@ struct FuzzyFileResult {
 // The accumulator of one search: the best results so far and the number of
 // hits that got past the shared-lock admission test.
 struct VisitDbResult {
-  // A min-heap by score (std::push_heap with `lower_score_on_top`): the front is
-  // a result with the lowest score held. Never more than MAX_RESULTS elements.
+  // A heap with the lowest-ranked result held at the front (std::push_heap
+  // with `ranks_above`). Never more than MAX_RESULTS elements.
   std::vector<FuzzyFileResult> heap;
   std::uint64_t total_trying_to_insert = 0;
 };
@@ -45,32 +47,45 @@ class SharedVisitDbResult {
   friend void offer_result(SharedVisitDbResult& accumulator, FileId file_id, double score,
                            const PositionBitmap& position);
   friend std::uint64_t read_total_trying_to_insert(SharedVisitDbResult& accumulator);
-  friend double admission_floor(const SharedVisitDbResult& accumulator);
+  friend double admission_floor(const SharedVisitDbResult& accumulator, FileId from);
   friend VisitDbResult take_results(SharedVisitDbResult& accumulator);
 
   std::shared_mutex lock_;
   VisitDbResult result_;
-  // The lowest held score as of the last insertion into a full heap, else
-  // -infinity. Once the heap is full its lowest score never falls, so a hit at
-  // or below this value would fail the shared-lock test as well: refusing it
-  // without the lock changes neither the results nor the count.
-  std::atomic<double> full_floor_{-std::numeric_limits<double>::infinity()};
+  // The lowest-ranked result held as of the last insertion into a full heap,
+  // else -infinity, and the score just below its own. Once the heap is full
+  // its lowest rank never falls, so a hit ranked at or below this one would
+  // fail the shared-lock test as well: refusing it without the lock changes
+  // neither the results nor the count. They are written under the exclusive
+  // lock, the score last, and read without it, the score first: an id read
+  // is then never older than the score read, and a newer floor ranks at
+  // least as high, so a torn read still refuses only what some real floor
+  // refused. Whatever floor the score below comes from, refusing what scores
+  // below a real floor is sound.
+  std::atomic<double> floor_score_{-std::numeric_limits<double>::infinity()};
+  std::atomic<FileId> floor_id_{0};
+  std::atomic<double> floor_below_{-std::numeric_limits<double>::infinity()};
 };
 
 // Offers one hit. While the heap holds fewer than MAX_RESULTS results every hit
-// goes in; once it is full, a hit goes in only with a score strictly above the
-// lowest held one, which then drops out. A hit that passes the shared-lock test
-// is counted in total_trying_to_insert, even if another thread raised the
-// lowest score before it got the exclusive lock. Safe from any thread.
+// goes in; once it is full, a hit goes in only if it ranks above the lowest
+// held result (a strictly higher score, or the same score and a lower id),
+// which then drops out. A hit that passes the shared-lock test is counted in
+// total_trying_to_insert, even if another thread raised the lowest rank
+// before it got the exclusive lock. Safe from any thread.
 void offer_result(SharedVisitDbResult& accumulator, FileId file_id, double score,
                   const PositionBitmap& position);
 
-// A score at or below which every offer is refused without being counted.
-// It only rises during a search, so a hit found at or below it may be left
-// unoffered without changing the results or the count. Read for every
-// file scored, so inline.
-inline double admission_floor(const SharedVisitDbResult& accumulator) {
-  return accumulator.full_floor_.load(std::memory_order_relaxed);
+// A score at or below which every offer of an entry numbered `from` or
+// above is refused without being counted: the lowest held score when the
+// lowest-ranked result held comes before `from`, else just below it, since
+// an entry before that result would win a tie. It only rises during a
+// search, so a hit found at or below it may be left unoffered without
+// changing the results or the count. Read for every file scored, so inline.
+inline double admission_floor(const SharedVisitDbResult& accumulator, FileId from) {
+  const double score = accumulator.floor_score_.load(std::memory_order_acquire);
+  if (from > accumulator.floor_id_.load(std::memory_order_relaxed)) return score;
+  return accumulator.floor_below_.load(std::memory_order_relaxed);
 }
 
 // total_trying_to_insert, read under the shared lock.
@@ -80,7 +95,7 @@ std::uint64_t read_total_trying_to_insert(SharedVisitDbResult& accumulator);
 // visit can offer any more.
 VisitDbResult take_results(SharedVisitDbResult& accumulator);
 
-// The heap's results sorted by descending score, best first; equal scores by
+// The heap's results best first: by descending score, equal scores by
 // ascending file id, so the order does not depend on the order of the offers.
 std::vector<FuzzyFileResult> into_sorted_results(VisitDbResult result);
 

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <limits>
-#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -203,6 +202,17 @@ std::string generated_tree() {
   return paths;
 }
 
+// generated_tree() sorted by path, so numbered in pre-order.
+std::string generated_tree_sorted() {
+  std::vector<std::string> lines;
+  std::istringstream generated(generated_tree());
+  for (std::string line; std::getline(generated, line);) lines.push_back(line + "\n");
+  std::ranges::sort(lines);
+  std::string sorted;
+  for (const std::string& line : lines) sorted += line;
+  return sorted;
+}
+
 const std::vector<std::string_view> QUERIES = {"abc",     "lbpy",         "a",      "test.py", "sj",
                                                "beijing", "\xE6\x95\xB0", "src/lib"};
 
@@ -225,32 +235,78 @@ TEST(SearchFileDb, SequentialSearchIsDeterministic) {
   }
 }
 
-// Parallel visiting gives the same scores as sequential visiting; an entry
-// that both lists hold has the same score and positions in both, and every
-// entry scored above the lowest kept score is in both. Repeated on the pool,
-// this is also the test that runs the search's threads under the sanitizers.
-TEST(SearchFileDb, ParallelSearchGivesTheSequentialScores) {
-  const TestDb t("root", generated_tree());
-  for (const std::string_view query : QUERIES) {
-    SCOPED_TRACE(query);
-    const std::vector<FuzzyFileResult> sequential = search(t.db, query, false).outcome.results;
-    ASSERT_FALSE(sequential.empty());
-    std::map<FileId, const FuzzyFileResult*> by_id;
-    for (const FuzzyFileResult& result : sequential) by_id[result.file_id] = &result;
-    const double lowest = sequential.back().score;
-    for (int i = 0; i < 10; ++i) {
-      const std::vector<FuzzyFileResult> parallel = search(t.db, query, true).outcome.results;
-      ASSERT_EQ(parallel.size(), sequential.size());
-      for (std::size_t k = 0; k < parallel.size(); ++k) {
-        EXPECT_EQ(parallel[k].score, sequential[k].score);
-        const auto found = by_id.find(parallel[k].file_id);
-        if (found != by_id.end()) {
-          EXPECT_EQ(found->second->score, parallel[k].score);
-          EXPECT_EQ(found->second->position, parallel[k].position);
-        }
-        if (parallel[k].score > lowest) {
-          EXPECT_NE(found, by_id.end());
-        }
+// Exactly the same hits in the same order, scores and positions; the count
+// left aside.
+void expect_same_results(const std::vector<FuzzyFileResult>& got,
+                         const std::vector<FuzzyFileResult>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    EXPECT_EQ(got[k].file_id, want[k].file_id) << "at " << k;
+    EXPECT_EQ(got[k].score, want[k].score) << "at " << k;
+    EXPECT_EQ(got[k].position, want[k].position) << "at " << k;
+  }
+}
+
+// Parallel visiting keeps exactly the hits of sequential visiting, in the
+// same order, on every run, also where more than 50 hits tie at the lowest
+// score kept: the lowest ids of the tie, which the walk in id order meets
+// first. Repeated on the pool, this is also the test that runs the search's
+// threads under the sanitizers.
+TEST(SearchFileDb, ParallelSearchKeepsTheSequentialHitsEveryRun) {
+  // 3,000 files of one score, one in each of 3,000 folders among 99 other
+  // files, so that every stretch of nodes the pool walks holds a few; listed
+  // in pre-order, and folder by folder in turn.
+  auto tied_entry = [](int folder, int file) {
+    return "p" + std::to_string(10000 + folder) + (file == 37 ? "/tie" : "/x") +
+           std::to_string(1000 + file) + "\n";
+  };
+  std::string tied, tied_in_turn;
+  for (int f = 0; f < 3000; ++f) {
+    for (int i = 0; i < 100; ++i) tied += tied_entry(f, i);
+  }
+  for (int i = 0; i < 100; ++i) {
+    for (int f = 0; f < 3000; ++f) tied_in_turn += tied_entry(f, i);
+  }
+  // Like a source tree: a README in every project and in many folders below,
+  // among ordinary files, ties at several scores.
+  std::string projects;
+  for (int p = 0; p < 400; ++p) {
+    const std::string project = "src/proj" + std::to_string(p) + "/";
+    projects += project + "README.md\n" + project + "docs/README\n" + project + "docs/guide.md\n";
+    for (int m = 0; m < 8; ++m) {
+      const std::string module = project + "mod" + std::to_string(m) + "/";
+      projects += module + "README.rst\n" + module + "main.c\n" + module + "util.h\n";
+      projects += module + "test/data" + std::to_string(m) + ".bin\n";
+    }
+  }
+  struct Case {
+    std::string_view what;
+    std::string paths;
+    std::vector<std::string_view> queries;
+    bool tied_through = false;  // every hit kept has one score
+  };
+  // The generated tree is numbered out of pre-order and walked the plain
+  // way; sorted by path, it is walked in id order.
+  const Case cases[] = {
+      {"generated, out of pre-order", generated_tree(), QUERIES},
+      {"generated, in pre-order", generated_tree_sorted(), QUERIES},
+      {"3,000 tied hits in pre-order", tied, {"tie"}, true},
+      {"3,000 tied hits out of pre-order", tied_in_turn, {"tie"}, true},
+      {"readme in a source tree", projects, {"readme", "rdm", "main"}},
+  };
+  for (const Case& c : cases) {
+    const TestDb t("root", c.paths);
+    for (const std::string_view query : c.queries) {
+      SCOPED_TRACE(testing::Message() << c.what << ": " << query);
+      const std::vector<FuzzyFileResult> sequential = search(t.db, query, false).outcome.results;
+      ASSERT_FALSE(sequential.empty());
+      if (c.tied_through) {
+        ASSERT_EQ(sequential.size(), MAX_RESULTS);
+        ASSERT_EQ(sequential.front().score, sequential.back().score);
+      }
+      for (int run = 0; run < 30; ++run) {
+        expect_same_results(search(t.db, query, true).outcome.results, sequential);
+        if (HasFailure()) return;
       }
     }
   }
@@ -354,12 +410,7 @@ std::vector<std::string> queries_from(const FileDb& db, std::size_t count) {
 
 // Exactly the same hits in the same order, scores, positions and count.
 void expect_same_outcome(const SearchOutcome& got, const SearchOutcome& want) {
-  ASSERT_EQ(got.results.size(), want.results.size());
-  for (std::size_t k = 0; k < want.results.size(); ++k) {
-    EXPECT_EQ(got.results[k].file_id, want.results[k].file_id);
-    EXPECT_EQ(got.results[k].score, want.results[k].score);
-    EXPECT_EQ(got.results[k].position, want.results[k].position);
-  }
+  expect_same_results(got.results, want.results);
   EXPECT_EQ(got.total_trying_to_insert, want.total_trying_to_insert);
 }
 
@@ -403,13 +454,7 @@ SearchOutcome unpruned_walk(const FileDb& db, std::string_view query) {
 // walks it in id order and leaves out what cannot count, here among Han
 // names matched through their readings too.
 TEST(SearchFileDb, LeavingOutWhatCannotCountChangesNothing) {
-  std::vector<std::string> lines;
-  std::istringstream generated(generated_tree());
-  for (std::string line; std::getline(generated, line);) lines.push_back(line + "\n");
-  std::ranges::sort(lines);
-  std::string sorted;
-  for (const std::string& line : lines) sorted += line;
-  const TestDb t("root", sorted);
+  const TestDb t("root", generated_tree_sorted());
   ASSERT_FALSE(t.db.subtree_summaries.empty());
   std::vector<std::string_view> queries = QUERIES;
   queries.insert(queries.end(), {"bj", "shuju", "beijingshuju", "bjsj", "datapy"});

@@ -26,20 +26,39 @@ std::vector<double> scores_of(const std::vector<FuzzyFileResult>& results) {
   return scores;
 }
 
-// The admission rules on a sorted multiset: what the heap must hold and count.
+// The admission rules on a sorted set of (score, id), lowest rank first:
+// what the heap must hold and count.
 struct Model {
-  std::multiset<double> held;
+  struct LowerRankFirst {
+    bool operator()(const FuzzyFileResult& a, const FuzzyFileResult& b) const {
+      if (a.score != b.score) return a.score < b.score;
+      return a.file_id > b.file_id;
+    }
+  };
+  std::set<FuzzyFileResult, LowerRankFirst> held;
   std::uint64_t count = 0;
-  void offer(double score) {
+  void offer(FileId id, double score) {
+    const FuzzyFileResult hit{id, score, {}};
     if (held.size() == MAX_RESULTS) {
-      if (!(score > *held.begin())) return;
+      if (!LowerRankFirst{}(*held.begin(), hit)) return;
       held.erase(held.begin());
     }
     ++count;
-    held.insert(score);
+    held.insert(hit);
   }
-  std::vector<double> best_first() const { return {held.rbegin(), held.rend()}; }
+  std::vector<std::pair<double, FileId>> best_first() const {
+    std::vector<std::pair<double, FileId>> kept;
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+      kept.emplace_back(it->score, it->file_id);
+    return kept;
+  }
 };
+
+std::vector<std::pair<double, FileId>> ranks_of(const std::vector<FuzzyFileResult>& results) {
+  std::vector<std::pair<double, FileId>> ranks;
+  for (const FuzzyFileResult& result : results) ranks.emplace_back(result.score, result.file_id);
+  return ranks;
+}
 
 struct Outcome {
   std::vector<FuzzyFileResult> results;
@@ -70,27 +89,35 @@ TEST(ResultHeap, KeepsEveryHitBelowTheLimitBestFirst) {
   EXPECT_EQ(outcome.results[0].position, bitmap_of(2));
 }
 
-// A full heap whose lowest score is 3.5 refuses another 3.5 without counting
-// it, and lets 3.6 in in place of one 3.5.
-TEST(ResultHeap, FullHeapAdmitsOnlyStrictlyHigherScores) {
+// A full heap whose lowest score is 3.5, held by ids 10 to 12, refuses
+// another 3.5 with a higher id without counting it; it lets in a 3.5 with a
+// lower id and a 3.6, each in place of the 3.5 with the highest id.
+TEST(ResultHeap, FullHeapAdmitsOnlyWhatRanksAboveItsLowest) {
   SharedVisitDbResult accumulator;
-  for (FileId id = 0; id < MAX_RESULTS; ++id) offer(accumulator, id, id < 3 ? 3.5 : 10.0 + id);
+  for (FileId id = 10; id < 10 + MAX_RESULTS; ++id) offer(accumulator, id, id < 13 ? 3.5 : id);
+  // What a search may leave unoffered: a 3.5 after id 12, and before it only
+  // what scores below 3.5.
+  EXPECT_EQ(admission_floor(accumulator, 13), 3.5);
+  EXPECT_LT(admission_floor(accumulator, 12), 3.5);
+  EXPECT_GT(admission_floor(accumulator, 0), 3.4999999);
   offer(accumulator, 100, 3.5);
+  offer(accumulator, 13, 3.5);
   EXPECT_EQ(read_total_trying_to_insert(accumulator), 50u);
-  offer(accumulator, 101, 3.6);
+  offer(accumulator, 5, 3.5);
   EXPECT_EQ(read_total_trying_to_insert(accumulator), 51u);
+  offer(accumulator, 101, 3.6);
+  EXPECT_EQ(read_total_trying_to_insert(accumulator), 52u);
   const std::vector<FuzzyFileResult> results = into_sorted_results(take_results(accumulator));
   ASSERT_EQ(results.size(), MAX_RESULTS);
-  const std::vector<double> scores = scores_of(results);
-  const std::vector<double> tail(scores.end() - 4, scores.end());
-  EXPECT_EQ(tail, (std::vector<double>{13.0, 3.6, 3.5, 3.5}));
-  EXPECT_EQ(results[47].file_id, 101u);
-  EXPECT_TRUE(std::none_of(results.begin(), results.end(),
-                           [](const FuzzyFileResult& r) { return r.file_id == 100; }));
+  const std::vector<std::pair<double, FileId>> ranks = ranks_of(results);
+  const std::vector<std::pair<double, FileId>> tail(ranks.end() - 4, ranks.end());
+  EXPECT_EQ(tail,
+            (std::vector<std::pair<double, FileId>>{{13.0, 13}, {3.6, 101}, {3.5, 5}, {3.5, 10}}));
 }
 
-// Offers from one thread: the held scores are the 50 highest offered, with
-// their repeats, and the count is the number of insertions, whatever the order.
+// Offers from one thread: the held results are the 50 ranked highest, the
+// lowest ids of a tie among them, and the count is the number of insertions,
+// whatever the order.
 TEST(ResultHeap, OneThreadMatchesTheModelInAnyOrder) {
   std::vector<double> ascending, descending, shuffled;
   for (int i = 0; i < 120; ++i) ascending.push_back(i * 0.25);
@@ -106,9 +133,11 @@ TEST(ResultHeap, OneThreadMatchesTheModelInAnyOrder) {
                         Case{"shuffled with ties", shuffled, 0}}) {
     SCOPED_TRACE(c.name);
     Model model;
-    for (const double score : c.scores) model.offer(score);
+    for (std::size_t i = 0; i < c.scores.size(); ++i) {
+      model.offer(static_cast<FileId>(i), c.scores[i]);
+    }
     const Outcome outcome = offer_all(c.scores);
-    EXPECT_EQ(scores_of(outcome.results), model.best_first());
+    EXPECT_EQ(ranks_of(outcome.results), model.best_first());
     EXPECT_EQ(outcome.count, model.count);
     if (c.expected_count != 0) {
       EXPECT_EQ(outcome.count, c.expected_count);
@@ -116,50 +145,40 @@ TEST(ResultHeap, OneThreadMatchesTheModelInAnyOrder) {
   }
 }
 
-// The same hits offered in any order come out in one order: best score first,
-// equal scores by ascending id. With more than 50 hits the tied results kept
-// at the lower boundary may differ, but they still come out by id.
-TEST(ResultHeap, EqualScoresComeOutByIdWhateverTheOfferOrder) {
+// The same hits offered in any order are kept and come out alike: best score
+// first, equal scores by ascending id; with more than 50, the tied results
+// kept at the lower boundary are those of the lowest ids.
+TEST(ResultHeap, EqualScoresKeepAndOrderTheLowestIdsWhateverTheOfferOrder) {
   auto score_of = [](FileId id) { return static_cast<double>(id % 4); };
-  for (const std::size_t hits : {std::size_t{30}, std::size_t{90}}) {
+  for (const std::size_t hits : {std::size_t{30}, std::size_t{90}, std::size_t{3000}}) {
     std::vector<FileId> ids(hits);
     for (FileId id = 0; id < hits; ++id) ids[id] = id;
+    std::vector<FileId> expected;
+    for (int score = 3; score >= 0; --score) {
+      for (FileId id = 0; id < hits && expected.size() < MAX_RESULTS; ++id) {
+        if (score_of(id) == score) expected.push_back(id);
+      }
+    }
     std::mt19937 random(11);
     for (int order = 0; order < 6; ++order) {
       if (order == 1) std::reverse(ids.begin(), ids.end());
       if (order > 1) std::shuffle(ids.begin(), ids.end(), random);
       SharedVisitDbResult accumulator;
       for (const FileId id : ids) offer(accumulator, id, score_of(id));
-      const std::vector<FuzzyFileResult> results = into_sorted_results(take_results(accumulator));
-      SCOPED_TRACE(testing::Message() << hits << " hits, order " << order);
-      ASSERT_FALSE(results.empty());
-      for (std::size_t i = 1; i < results.size(); ++i) {
-        const FuzzyFileResult& a = results[i - 1];
-        const FuzzyFileResult& b = results[i];
-        EXPECT_TRUE(a.score > b.score || (a.score == b.score && a.file_id < b.file_id))
-            << "at " << i << ": " << a.score << "/" << a.file_id << " then " << b.score << "/"
-            << b.file_id;
+      std::vector<FileId> got;
+      for (const FuzzyFileResult& result : into_sorted_results(take_results(accumulator))) {
+        got.push_back(result.file_id);
       }
-      if (hits < MAX_RESULTS) {
-        std::vector<FileId> got;
-        for (const FuzzyFileResult& result : results) got.push_back(result.file_id);
-        std::vector<FileId> expected;
-        for (int score = 3; score >= 0; --score) {
-          for (FileId id = 0; id < hits; ++id) {
-            if (score_of(id) == score) expected.push_back(id);
-          }
-        }
-        EXPECT_EQ(got, expected);
-      }
+      EXPECT_EQ(got, expected) << hits << " hits, order " << order;
     }
   }
 }
 
 // Many threads offering at once, with ties: the heap still ends with the 50
-// highest scores, every result is intact (its id, score and bitmap belong
-// together), and the count lies between the heap's size and the number of
-// offers. Under the sanitizers this also catches a thread reading the heap
-// while another reshapes it.
+// ranked highest, the same as from one thread, every result is intact (its
+// id, score and bitmap belong together), and the count lies between the
+// heap's size and the number of offers. Under the sanitizers this also
+// catches a thread reading the heap while another reshapes it.
 TEST(ResultHeap, ConcurrentOffersKeepTheBestIntact) {
   constexpr int THREADS = 8;
   constexpr int PER_THREAD = 20000;
@@ -176,10 +195,10 @@ TEST(ResultHeap, ConcurrentOffersKeepTheBestIntact) {
     for (std::thread& thread : threads) thread.join();
 
     Model model;
-    for (FileId id = 0; id < THREADS * PER_THREAD; ++id) model.offer(score_of(id));
+    for (FileId id = 0; id < THREADS * PER_THREAD; ++id) model.offer(id, score_of(id));
     const std::uint64_t count = read_total_trying_to_insert(accumulator);
     const std::vector<FuzzyFileResult> results = into_sorted_results(take_results(accumulator));
-    EXPECT_EQ(scores_of(results), model.best_first());
+    EXPECT_EQ(ranks_of(results), model.best_first());
     for (const FuzzyFileResult& result : results) {
       EXPECT_EQ(result.score, score_of(result.file_id));
       EXPECT_EQ(result.position, bitmap_of(result.file_id % 256));

@@ -7,11 +7,11 @@ Cancels the real folder chooser, opens it again with the loading screen's button
 small fixture folder through it, then checks what a user sees and does there: the grid's column
 widths from a new grid's first frame, the ellipsis of a long name, the keys that open a hit or
 its folder (Super is the Cmd key), also where a name is not valid UTF-8, the context menus, the
-order of hits with equal scores across runs of one query, that only a real change of the input
-focus selects the query text, that hotkey texts the settings dialog cannot use leave the hotkey
-in use working, that a long query stops short of the field's clear button and that a shrunk
-window shows no horizontal scroll bar. What the program opens is recorded by a stand-in default
-application.
+order of hits with equal scores across runs of one query, the same last rows for a query with
+thousands of equally scored hits, that only a real change of the input focus selects the query
+text, that hotkey texts the settings dialog cannot use leave the hotkey in use working, that a
+long query stops short of the field's clear button and that a shrunk window shows no horizontal
+scroll bar. What the program opens is recorded by a stand-in default application.
 """
 
 import os
@@ -32,6 +32,10 @@ LONG_NAME = "ZQ" + "H" * 80 + ".txt"
 BAD_FILE = b"bad\xff\xfeutf8.txt"
 BAD_FOLDER = b"odd\xffdir"
 TIED = 12  # folders holding a file of the same name, so equally scored hits
+# More hits of one score than the 50 kept: one file of the same name in each of these folders,
+# among others, so that the search's threads each meet some of them.
+MANY_TIED = 3000
+TIED_AMONG = 20
 RECORDER = """#!/bin/sh
 printf '%s\\n' "$1" >> "$HOME/opened.txt"
 """
@@ -108,6 +112,11 @@ class SearchSession(Session):
         open(os.path.join(fixture, BAD_FILE), "w").close()
         os.makedirs(os.path.join(fixture, BAD_FOLDER))
         open(os.path.join(fixture, BAD_FOLDER, b"inner.txt"), "w").close()
+        for d in range(MANY_TIED):
+            folder = os.path.join(self.fixture, "many", f"{d:04}")
+            os.makedirs(folder)
+            for f in range(TIED_AMONG):
+                open(os.path.join(folder, "tie.txt" if f == 7 else f"{f:02}.txt"), "w").close()
         # A stand-in default application for folders and text files.
         recorder = os.path.join(self.home, "record")
         with open(recorder, "w") as f:
@@ -325,6 +334,19 @@ def equal_scores_keep_one_order(s):
     check(all(path.endswith("/same.txt") for path in orders[0]), f"unexpected hits {orders[0]}")
 
 
+def many_equal_scores_keep_the_same_rows(s):
+    """With far more tied hits than rows, every run of the query ends in the same rows."""
+    lasts = []
+    for _ in range(5):
+        s.search("tie")
+        before = len(s.opened())
+        s.xdotool("key", *["Down"] * 47, "Return", "Down", "Return", "Down", "Return")
+        wait_for("three opens", lambda: len(s.opened()) >= before + 3, timeout=15)
+        lasts.append(s.opened()[before:before + 3])
+    check(all(rows == lasts[0] for rows in lasts), f"the rows 48 to 50 changed: {lasts}")
+    check(all(path.endswith("/tie.txt") for path in lasts[0]), f"unexpected hits {lasts[0]}")
+
+
 def only_real_focus_changes_select(s):
     s.search("same")  # the caret ends after the text; nothing is selected
     check(not s.query_selected(), "the query text is selected after typing")
@@ -465,9 +487,9 @@ def shrunk_window_has_no_horizontal_scroll_bar(s):
 
 CHECKS = (grid_columns_at_their_shares, long_names_end_in_ellipsis,
           keys_open_the_hit_or_its_folder, names_not_utf8_open, context_menus_offer_editing_only,
-          equal_scores_keep_one_order, only_real_focus_changes_select,
-          settings_keep_a_working_hotkey, long_query_stops_before_clear_button,
-          shrunk_window_has_no_horizontal_scroll_bar)
+          equal_scores_keep_one_order, many_equal_scores_keep_the_same_rows,
+          only_real_focus_changes_select, settings_keep_a_working_hotkey,
+          long_query_stops_before_clear_button, shrunk_window_has_no_horizontal_scroll_bar)
 
 
 def run(program, x11_probe, names):
