@@ -136,6 +136,31 @@ TEST(HandleInvoke, RejectsACommandThatFailsAndGoesOn) {
   EXPECT_EQ(commands.invoke("search_db", {{"query", "f1999"}}).value["count"], 1);
 }
 
+// A window that runs out of memory writing out any reply bigger than a few
+// bytes, as a detail of a path of millions of characters does.
+class SmallRepliesOnlyWindow : public testing::RecordingWindow {
+ public:
+  void reply(std::uint64_t callback, std::uint64_t error, bool ok, const json& value) override {
+    if (ok && value.dump().size() > 40) throw std::bad_alloc();
+    RecordingWindow::reply(callback, error, ok, value);
+  }
+};
+
+TEST(HandleInvoke, RejectsAReplyThatCannotBeWrittenAndGoesOn) {
+  TempFolder folder;
+  folder.file("zq.txt");
+  Commands commands;
+  SmallRepliesOnlyWindow window;
+  ASSERT_TRUE(commands.invoke("load_db", {{"root", folder.path()}}, &window).ok);
+  ASSERT_EQ(commands.invoke("search_db", {{"query", "zq"}}, &window).value["count"], 1);
+
+  const testing::Reply failed = commands.invoke("get_result_detail", {{"index", 0}}, &window);
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(failed.value, "command get_result_detail failed: std::bad_alloc");
+  // The result stays, and a window that can take the reply gets it.
+  EXPECT_EQ(commands.invoke("get_result_detail", {{"index", 0}}).value["file_name"], "zq.txt");
+}
+
 TEST(Payloads, WriteTheirMembersInKeyOrder) {
   EXPECT_EQ(json(SearchResultSummary{}).dump(), R"({"count":0,"query":""})");
   EXPECT_EQ(json(SearchResultSummary{"a\\b", 50}).dump(), R"({"count":50,"query":"a\\b"})");
