@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -50,6 +51,20 @@ int open_folder(int base, std::string_view path) {
   return fd;
 }
 
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) noexcept : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int keep() noexcept { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
 ItemKind kind_of(int folder_fd, const dirent64& item) {
   switch (item.d_type) {
     case DT_DIR:
@@ -80,6 +95,8 @@ int PosixLister::list(Kept parent, std::string_view where, bool keep, Listing& o
     fd = ::openat(parent, name.c_str(), DIRECTORY_FLAGS);
   }
   if (fd < 0) return errno;
+  // Closed on every way out, running out of memory included, unless kept.
+  Descriptor open(fd);
   // Read straight into a buffer of this thread's: no stream to allocate per
   // folder. A read error ends the listing like its end: the rest of the
   // folder cannot be read, so what was read is kept.
@@ -98,11 +115,7 @@ int PosixLister::list(Kept parent, std::string_view where, bool keep, Listing& o
       out.add(name, kind);
     }
   }
-  if (keep && has_folder) {
-    kept = fd;
-  } else {
-    ::close(fd);
-  }
+  if (keep && has_folder) kept = open.keep();
   return 0;
 }
 
