@@ -96,12 +96,16 @@ void handle_invoke(Invocation& invocation) {
   // written is a failure of the command like any other. A window sends
   // nothing of a reply it could not write whole.
   std::string failed;
-  try {
-    Answer answer = run_command(invocation);
-    shell::shell_reply(invocation, answer.ok, answer.value);
-    return;
-  } catch (...) {
-    failed = failure_text(invocation.cmd);
+  {
+    Answer answer{false, nullptr};
+    try {
+      answer = run_command(invocation);
+      shell::shell_reply(invocation, answer.ok, answer.value);
+    } catch (...) {
+      failed = failure_text(invocation.cmd);
+    }
+    free_reply(answer.value);
+    if (failed.empty()) return;
   }
   // The reply that failed is gone by now, and its memory with it.
   shell::shell_reply(invocation, false, failed);

@@ -1,5 +1,7 @@
 #include "payloads.hpp"
 
+#include <utility>
+
 namespace korvane {
 
 void to_json(nlohmann::json& json, const SearchResultSummary& summary) {
@@ -7,15 +9,35 @@ void to_json(nlohmann::json& json, const SearchResultSummary& summary) {
 }
 
 void to_json(nlohmann::json& json, const SearchResultDetail& detail) {
-  json = {
-      {"path", detail.path},           {"path_matches", detail.path_matches},
-      {"file_name", detail.file_name}, {"file_name_matches", detail.file_name_matches},
-      {"is_folder", detail.is_folder},
-  };
+  // Member by member, so that a detail too big to be built is freed safely.
+  nlohmann::json built = nlohmann::json::object();
+  try {
+    built["path"] = detail.path;
+    built["path_matches"] = detail.path_matches;
+    built["file_name"] = detail.file_name;
+    built["file_name_matches"] = detail.file_name_matches;
+    built["is_folder"] = detail.is_folder;
+  } catch (...) {
+    free_reply(built);
+    throw;
+  }
+  json = std::move(built);
 }
 
 nlohmann::json detail_reply(const std::optional<SearchResultDetail>& detail) {
   return detail ? nlohmann::json(*detail) : nlohmann::json(nullptr);
+}
+
+void free_reply(nlohmann::json& reply) noexcept {
+  // Elements are freed one by one from the inside out; what is left to the
+  // library is empty.
+  if (reply.is_array()) {
+    for (nlohmann::json& item : reply) free_reply(item);
+    reply.get_ref<nlohmann::json::array_t&>().clear();
+  } else if (reply.is_object()) {
+    for (auto& [key, item] : reply.get_ref<nlohmann::json::object_t&>()) free_reply(item);
+    reply.get_ref<nlohmann::json::object_t&>().clear();
+  }
 }
 
 }  // namespace korvane

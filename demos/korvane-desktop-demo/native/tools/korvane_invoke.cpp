@@ -44,7 +44,11 @@ class PrintingWindow : public korvane::shell::ShellWindow {
     return true;
   }
   void reply(std::uint64_t, std::uint64_t, bool ok, const json& value) override {
-    print_line({{ok ? "ok" : "err", value}});
+    // Written around the reply's own text: a copy of a reply of millions of
+    // flags into a line object would take as much memory again.
+    const std::string text = std::string(ok ? R"({"ok":)" : R"({"err":)") +
+                             value.dump(-1, ' ', false, json::error_handler_t::replace) + "}";
+    korvane::print_stdout(text);
   }
 };
 
