@@ -5,15 +5,23 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <new>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -42,6 +50,25 @@ class RecordingWindow final : public Window {
   bool accepts_;
 };
 
+// While alive, the process-wide logger's records as "[level] message" lines.
+class LogRecords {
+ public:
+  LogRecords() : saved_(spdlog::default_logger()) {
+    auto logger = std::make_shared<spdlog::logger>(
+        "test", std::make_shared<spdlog::sinks::ostream_sink_mt>(lines_));
+    logger->set_pattern("[%l] %v");
+    spdlog::set_default_logger(logger);
+  }
+  ~LogRecords() { spdlog::set_default_logger(saved_); }
+  LogRecords(const LogRecords&) = delete;
+  LogRecords& operator=(const LogRecords&) = delete;
+  std::string text() const { return lines_.str(); }
+
+ private:
+  std::shared_ptr<spdlog::logger> saved_;
+  std::ostringstream lines_;
+};
+
 // A file system made of tables: a listing per path, or the errno that opening
 // that path gives. It keeps every folder it is asked to keep, and counts those
 // not yet released.
@@ -54,6 +81,7 @@ class FakeLister final : public DirectoryLister {
   int list(Kept parent, std::string_view where, bool keep, Listing& out, Kept& kept) override {
     out.clear();
     kept = NOT_KEPT;
+    if (before_list) before_list(where);
     const std::lock_guard lock(mutex_);
     std::string path(where);
     if (parent != NOT_KEPT) {
@@ -62,6 +90,8 @@ class FakeLister final : public DirectoryLister {
     }
     listed.push_back(path);
     if (const auto error = errors.find(path); error != errors.end()) return error->second;
+    // As many open folders as the process may have: the one to open is one more.
+    if (descriptors >= 0 && held >= descriptors) return EMFILE;
     const auto folder = folders.find(path);
     if (folder == folders.end()) return ENOENT;
     for (const Item& item : folder->second) out.add(item.name, item.kind);
@@ -79,7 +109,9 @@ class FakeLister final : public DirectoryLister {
   std::map<std::string, std::vector<Item>> folders;
   std::map<std::string, int> errors;
   std::vector<std::string> listed;
-  int held = 0;  // kept and not released
+  int held = 0;          // kept and not released
+  int descriptors = -1;  // when not negative, folders kept at most before EMFILE
+  std::function<void(std::string_view where)> before_list;  // first, on the listing thread
 
  private:
   std::mutex mutex_;
@@ -199,6 +231,109 @@ TEST(Scanner, SkipsFailedItemsAndStoresInvalidNamesAsUtf8) {
   EXPECT_THAT(dump(db, scanner.last_id),
               ElementsAre("0 /r/", "2 /r/bad\uFFFD\uFFFDname/", "3 /r/bad\uFFFD\uFFFDname/\uFFFD(",
                           "4 /r/ok"));
+}
+
+// Fills `lister` with `count` folders, "/r" and below it 1, 2, 3, ..., each
+// holding a file and the folders 3i+1 to 3i+3, so that many wait to be
+// listed at once.
+void make_tree(FakeLister& lister, int count) {
+  std::function<void(int, const std::string&)> add = [&](int i, const std::string& path) {
+    std::vector<FakeLister::Item>& items = lister.folders[path];
+    items.push_back({"f", FILE_});
+    for (int child = 3 * i + 1; child <= 3 * i + 3 && child < count; ++child) {
+      items.push_back({std::to_string(child), FOLDER});
+      add(child, path + "/" + std::to_string(child));
+    }
+  };
+  add(0, "/r");
+}
+
+// The database a scan of "/r" builds, as text.
+std::string scanned(FakeLister& lister, unsigned workers) {
+  FileDb db;
+  Scanner scanner(db, lister);
+  scanner.workers = workers;
+  RecordingWindow window;
+  scanner.scan("/r", window);
+  db.check();
+  std::string text;
+  for (const std::string& line : dump(db, scanner.last_id)) text += line + "\n";
+  return text;
+}
+
+TEST(Scanner, WhatAWorkerThrowsReachesTheScanAndTheWorkersStop) {
+  for (const unsigned workers : {1u, 4u}) {
+    SCOPED_TRACE(workers);
+    FakeLister lister;
+    make_tree(lister, 200);
+    const std::thread::id walk = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable thrown;
+    bool worker_threw = false;
+    // Every worker runs out of memory. The walk lists the folders it reaches
+    // first itself only once a worker has failed, so that it meets the
+    // worker's failure, not one of its own.
+    lister.before_list = [&](std::string_view where) {
+      std::unique_lock lock(mutex);
+      if (std::this_thread::get_id() != walk) {
+        worker_threw = true;
+        thrown.notify_all();
+        throw std::bad_alloc();
+      }
+      if (where != "/r") thrown.wait_for(lock, std::chrono::seconds(10), [&] { return worker_threw; });
+    };
+    FileDb db;
+    Scanner scanner(db, lister);
+    scanner.workers = workers;
+    RecordingWindow window;
+    EXPECT_THROW(scanner.scan("/r", window), std::bad_alloc);
+    EXPECT_TRUE(worker_threw);
+    // Every folder held open for its subfolders is closed again.
+    EXPECT_EQ(lister.held, 0);
+  }
+}
+
+TEST(Scanner, DescriptorsRunningShortLoseNoFolder) {
+  FakeLister unlimited;
+  make_tree(unlimited, 300);
+  const std::string whole = scanned(unlimited, 0);
+  // One folder held open leaves no descriptor to open the next with.
+  for (const unsigned workers : {0u, 1u, 8u}) {
+    SCOPED_TRACE(workers);
+    for (int run = 0; run < 5; ++run) {
+      FakeLister lister;
+      make_tree(lister, 300);
+      lister.descriptors = 1;
+      ASSERT_EQ(scanned(lister, workers), whole);
+      EXPECT_EQ(lister.held, 0);
+    }
+  }
+}
+
+TEST(Scanner, AFolderThatCannotBeOpenedAloneIsLeftOutWithAWarning) {
+  FakeLister lister;
+  make_tree(lister, 40);
+  lister.errors["/r/1/4"] = EMFILE;
+  lister.errors["/r/3"] = ENFILE;
+  std::string text, log;
+  {
+    LogRecords records;
+    text = scanned(lister, 4);
+    log = records.text();
+  }
+
+  // The two folders stay, without their contents; nothing else is missing.
+  FakeLister expected;
+  make_tree(expected, 40);
+  expected.folders["/r/1/4"].clear();
+  expected.folders["/r/3"].clear();
+  EXPECT_EQ(text, scanned(expected, 0));
+  EXPECT_EQ(log,
+            "[warning] left out the contents of folder /r/1/4: Too many open files, with no "
+            "other folder open\n"
+            "[warning] left out the contents of folder /r/3: Too many open files in system, "
+            "with no other folder open\n");
+  EXPECT_EQ(lister.held, 0);
 }
 
 // --- Real folders -----------------------------------------------------------
@@ -458,6 +593,15 @@ std::string whole(const FileDb& db, FileId last_id) {
   return text;
 }
 
+// The entries that whole() lists.
+std::size_t scanner_entries(const std::string& whole_text) {
+  std::size_t entries = 0;
+  for (std::size_t at = 0; at < whole_text.size(); at = whole_text.find('\n', at) + 1) {
+    entries += whole_text[at] != ' ' ? 1 : 0;
+  }
+  return entries;
+}
+
 TEST(ScannerOnDisk, ManyWorkersBuildTheDatabaseOfOne) {
   // Wide folders, a spine 60 levels deep with a folder beside it at every
   // level (so more folders wait to be entered than may be held open, and
@@ -509,6 +653,60 @@ TEST(ScannerOnDisk, ManyWorkersBuildTheDatabaseOfOne) {
 
   EXPECT_NE(alone.find("Adding files: 4000\n"), std::string::npos);
   for (const std::string& text : parallel) ASSERT_EQ(text, alone);
+}
+
+// The lowest descriptor not open: a limit of it lets the process open none.
+rlim_t first_free_descriptor() {
+  const int fd = ::dup(0);
+  ::close(fd);
+  return static_cast<rlim_t>(fd);
+}
+
+TEST(ScannerOnDisk, UnderADescriptorLimitEveryFolderIsIndexed) {
+  TempDir dir;
+  for (int i = 0; i < 30; ++i) {
+    const std::string wide = fmt::format("w{}", i);
+    dir.make_folder(wide);
+    for (int j = 0; j < 5; ++j) {
+      dir.make_folder(fmt::format("{}/{}", wide, j));
+      dir.make_file(fmt::format("{}/{}/f", wide, j));
+    }
+  }
+  auto scan = [&](unsigned workers) {
+    FileDb db;
+    Scanner scanner(db);
+    scanner.workers = workers;
+    RecordingWindow window;
+    scanner.scan(dir.path, window);
+    db.check();
+    return whole(db, scanner.last_id);
+  };
+  const std::string alone = scan(0);
+
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  // Three descriptors to spare for eight workers and the folders they hold.
+  rlimit few = saved;
+  few.rlim_cur = first_free_descriptor() + 3;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+  std::vector<std::string> limited;
+  for (int run = 0; run < 10; ++run) limited.push_back(scan(8));
+  // None to spare: the root cannot be opened even alone.
+  std::string root_alone, log;
+  {
+    LogRecords records;
+    few.rlim_cur = first_free_descriptor();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    root_alone = scan(8);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    log = records.text();
+  }
+
+  EXPECT_EQ(scanner_entries(alone), 1u + 30 * 11);
+  for (const std::string& text : limited) ASSERT_EQ(text, alone);
+  EXPECT_EQ(scanner_entries(root_alone), 1u);
+  EXPECT_EQ(log, "[warning] left out the contents of folder " + dir.path +
+                           ": Too many open files, with no other folder open\n");
 }
 
 TEST(MessagePayload, IsAnObjectWithOneMessage) {

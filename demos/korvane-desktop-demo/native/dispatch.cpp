@@ -76,21 +76,39 @@ Answer run_command(Invocation& invocation) {
   return rejection(fmt::format("command {} not found", cmd));
 }
 
+std::string failure_text(const std::string& cmd) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return fmt::format("command {} failed: {}", cmd, e.what());
+  } catch (...) {
+    return fmt::format("command {} failed", cmd);
+  }
+}
+
 }  // namespace
 
 void handle_invoke(Invocation& invocation) {
   // A command that fails (out of memory on a huge query, say) must not end
   // the program: the state mutex is released on the way out and the state
   // stays as it was, so the page gets a rejection and the next call runs.
-  Answer answer{false, nullptr};
-  try {
-    answer = run_command(invocation);
-  } catch (const std::exception& e) {
-    answer = rejection(fmt::format("command {} failed: {}", invocation.cmd, e.what()));
-  } catch (...) {
-    answer = rejection(fmt::format("command {} failed", invocation.cmd));
+  // Writing the reply out is part of answering: a reply too big to be
+  // written is a failure of the command like any other. A window sends
+  // nothing of a reply it could not write whole.
+  std::string failed;
+  {
+    Answer answer{false, nullptr};
+    try {
+      answer = run_command(invocation);
+      shell::shell_reply(invocation, answer.ok, answer.value);
+    } catch (...) {
+      failed = failure_text(invocation.cmd);
+    }
+    free_reply(answer.value);
+    if (failed.empty()) return;
   }
-  shell::shell_reply(invocation, answer.ok, answer.value);
+  // The reply that failed is gone by now, and its memory with it.
+  shell::shell_reply(invocation, false, failed);
 }
 
 }  // namespace korvane

@@ -36,4 +36,11 @@ void to_json(nlohmann::json& json, const SearchResultDetail& detail);
 // A detail, or null for an index past the end of the results.
 nlohmann::json detail_reply(const std::optional<SearchResultDetail>& detail);
 
+// Empties a reply in place without allocating, so that freeing it cannot
+// fail. The JSON library frees an array or object by first moving all its
+// elements into a list of its own, which for a detail of millions of flags
+// is as much memory again; a destructor cannot report running out, so the
+// process would end. Replies nest only a few levels.
+void free_reply(nlohmann::json& reply) noexcept;
+
 }  // namespace korvane

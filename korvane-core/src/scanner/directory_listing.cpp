@@ -9,7 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -50,6 +50,20 @@ int open_folder(int base, std::string_view path) {
   return fd;
 }
 
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) noexcept : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int keep() noexcept { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
 ItemKind kind_of(int folder_fd, const dirent64& item) {
   switch (item.d_type) {
     case DT_DIR:
@@ -80,16 +94,20 @@ int PosixLister::list(Kept parent, std::string_view where, bool keep, Listing& o
     fd = ::openat(parent, name.c_str(), DIRECTORY_FLAGS);
   }
   if (fd < 0) return errno;
-  // Read straight into a buffer of this thread's: no stream to allocate per
-  // folder. A read error ends the listing like its end: the rest of the
-  // folder cannot be read, so what was read is kept.
-  thread_local std::vector<char> buffer(64 * 1024);
+  // Closed on every way out, running out of memory included, unless kept.
+  Descriptor open(fd);
+  // Read straight into a buffer on this thread's stack: no stream to
+  // allocate per folder, and nothing for the thread to free at its end (a
+  // thread-local buffer's destructor must be registered, which aborts the
+  // process when memory is short). A read error ends the listing like its
+  // end: the rest of the folder cannot be read, so what was read is kept.
+  alignas(dirent64) char buffer[64 * 1024];
   bool has_folder = false;
   for (;;) {
-    const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+    const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
     if (got <= 0) break;
     for (ssize_t at = 0; at < got;) {
-      const auto* item = reinterpret_cast<const dirent64*>(buffer.data() + at);
+      const auto* item = reinterpret_cast<const dirent64*>(buffer + at);
       at += item->d_reclen;
       const char* name = item->d_name;
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
@@ -98,11 +116,7 @@ int PosixLister::list(Kept parent, std::string_view where, bool keep, Listing& o
       out.add(name, kind);
     }
   }
-  if (keep && has_folder) {
-    kept = fd;
-  } else {
-    ::close(fd);
-  }
+  if (keep && has_folder) kept = open.keep();
   return 0;
 }
 

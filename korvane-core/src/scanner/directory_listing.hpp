@@ -59,7 +59,8 @@ class DirectoryLister {
   // With `keep`, the lister may keep the folder open and say so in `kept`
   // (NOT_KEPT otherwise) until `release(kept)`. Returns 0, or the errno value
   // for why the folder could not be opened; a path holding NUL names no
-  // folder.
+  // folder. EMFILE and ENFILE say that descriptors ran short, not that the
+  // folder is unreadable. May throw (out of memory); then nothing is kept.
   virtual int list(Kept parent, std::string_view where, bool keep, Listing& out, Kept& kept) = 0;
   // Ends the keeping of a folder that `list` kept.
   virtual void release(Kept folder) = 0;

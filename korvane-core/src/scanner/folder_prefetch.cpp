@@ -3,8 +3,14 @@
 #include <sched.h>
 #include <sys/resource.h>
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <system_error>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -34,6 +40,10 @@ std::size_t kept_folder_limit() {
   return static_cast<std::size_t>(std::clamp<rlim_t>(quarter, 1, 1024));
 }
 
+bool out_of_descriptors(int error) {
+  return error == EMFILE || error == ENFILE;
+}
+
 }  // namespace
 
 PrefetchFolder::~PrefetchFolder() {
@@ -50,11 +60,31 @@ unsigned default_scan_workers() {
 
 FolderPrefetcher::FolderPrefetcher(DirectoryLister& lister, unsigned workers)
     : lister_(lister), max_kept_(kept_folder_limit()) {
-  workers_.reserve(workers);
-  for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+  try {
+    start(workers);
+  } catch (...) {
+    stop();
+    throw;
+  }
 }
 
 FolderPrefetcher::~FolderPrefetcher() {
+  stop();
+}
+
+void FolderPrefetcher::start(unsigned workers) {
+  workers_.reserve(workers);
+  for (unsigned i = 0; i < workers; ++i) {
+    try {
+      workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      // No more threads to be had: the walk lists whatever they would have.
+      break;
+    }
+  }
+}
+
+void FolderPrefetcher::stop() noexcept {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -68,24 +98,19 @@ PrefetchFolder& FolderPrefetcher::listed(PrefetchFolder& folder) {
   // Mostly a worker has listed it already: no lock, no wait.
   if (folder.state.load(std::memory_order_acquire) != State::listed) {
     std::unique_lock lock(mutex_);
+    if (folder.state.load(std::memory_order_relaxed) == State::listing) {
+      walk_waits_for_ = &folder;
+      // A worker that ran short of descriptors gives the folder back.
+      folder_listed_.wait(lock, [&] {
+        return folder.state.load(std::memory_order_relaxed) != State::listing || failure_;
+      });
+      walk_waits_for_ = nullptr;
+    }
+    if (failure_) std::rethrow_exception(failure_);
     if (folder.state.load(std::memory_order_relaxed) == State::waiting) {
-      // The walk reaches folders in pre-order, so a waiting one it needs is
-      // the earliest of all that wait (the root waits outside the heap).
-      if (!waiting_.empty() && waiting_.front() == &folder) {
-        std::pop_heap(waiting_.begin(), waiting_.end(), comes_later);
-        waiting_.pop_back();
-      }
-      folder.state.store(State::listing, std::memory_order_relaxed);
-      lock.unlock();
-      list(folder);
-      lock.lock();
-      publish(folder, false);
+      list_on_walk(folder, lock);
       return folder;
     }
-    walk_waits_for_ = &folder;
-    folder_listed_.wait(
-        lock, [&] { return folder.state.load(std::memory_order_relaxed) == State::listed; });
-    walk_waits_for_ = nullptr;
   }
   // A worker listed it: one more may go ahead.
   if (ahead_.fetch_sub(1, std::memory_order_relaxed) == MAX_AHEAD) {
@@ -95,14 +120,73 @@ PrefetchFolder& FolderPrefetcher::listed(PrefetchFolder& folder) {
   return folder;
 }
 
+void FolderPrefetcher::list_on_walk(PrefetchFolder& folder, std::unique_lock<std::mutex>& lock) {
+  // The walk reaches folders in pre-order, so a waiting one it needs is the
+  // earliest of all that wait (the root, and a folder given back, wait
+  // outside the heap).
+  if (!waiting_.empty() && waiting_.front() == &folder) {
+    std::pop_heap(waiting_.begin(), waiting_.end(), comes_later);
+    waiting_.pop_back();
+  }
+  folder.state.store(PrefetchFolder::State::listing, std::memory_order_relaxed);
+  // Short of descriptors, the walk lists alone and holds nothing open.
+  bool alone = short_of_descriptors_;
+  if (alone) make_room(folder, lock);
+  lock.unlock();
+  list(folder, !alone);
+  lock.lock();
+  if (out_of_descriptors(folder.error) && !alone) {
+    short_of_descriptors_ = alone = true;
+    make_room(folder, lock);
+    lock.unlock();
+    list(folder, false);
+    lock.lock();
+  }
+  if (out_of_descriptors(folder.error)) {
+    spdlog::warn("left out the contents of folder {}: {}, with no other folder open",
+                 path_of(folder), std::strerror(folder.error));
+  }
+  publish(folder, false);
+}
+
+void FolderPrefetcher::make_room(PrefetchFolder& any, std::unique_lock<std::mutex>& lock) {
+  folder_listed_.wait(lock, [&] { return listing_ == 0 || failure_; });
+  if (failure_) std::rethrow_exception(failure_);
+  if (kept_.load(std::memory_order_relaxed) == 0) return;
+  // No worker lists, so none reads a held folder: close them all. Every held
+  // folder is alive in the tree below the root.
+  PrefetchFolder* root = &any;
+  while (root->parent != nullptr) root = root->parent;
+  std::vector<PrefetchFolder*> open;
+  for (const std::unique_ptr<PrefetchFolder>& sub : root->subfolders) {
+    if (sub) open.push_back(sub.get());
+  }
+  auto close_held = [&](PrefetchFolder& folder) {
+    if (folder.kept == DirectoryLister::NOT_KEPT) return;
+    lister_.release(folder.kept);
+    folder.kept = DirectoryLister::NOT_KEPT;
+    kept_.fetch_sub(1, std::memory_order_relaxed);
+  };
+  close_held(*root);
+  while (!open.empty()) {
+    PrefetchFolder& folder = *open.back();
+    open.pop_back();
+    close_held(folder);
+    for (const std::unique_ptr<PrefetchFolder>& sub : folder.subfolders) {
+      if (sub) open.push_back(sub.get());
+    }
+  }
+}
+
 PrefetchFolder* FolderPrefetcher::take() {
   if (ahead_.load(std::memory_order_relaxed) >= MAX_AHEAD) return nullptr;
-  if (waiting_.empty()) return nullptr;
+  if (waiting_.empty() || short_of_descriptors_) return nullptr;
   std::pop_heap(waiting_.begin(), waiting_.end(), comes_later);
   PrefetchFolder* folder = waiting_.back();
   waiting_.pop_back();
   folder->state.store(PrefetchFolder::State::listing, std::memory_order_relaxed);
   ahead_.fetch_add(1, std::memory_order_relaxed);
+  ++listing_;
   return folder;
 }
 
@@ -116,18 +200,45 @@ void FolderPrefetcher::work() {
       --idle_;
       continue;
     }
-    lock.unlock();
-    list(*folder);
-    lock.lock();
-    publish(*folder, true);
+    try {
+      lock.unlock();
+      list(*folder, true);
+      lock.lock();
+      --listing_;
+      if (out_of_descriptors(folder->error)) {
+        // Not the folder's failure: the walk lists it again, once the
+        // workers stand still and no held folder is left open.
+        short_of_descriptors_ = true;
+        folder->error = 0;
+        folder->state.store(PrefetchFolder::State::waiting, std::memory_order_relaxed);
+        ahead_.fetch_sub(1, std::memory_order_relaxed);
+      } else {
+        publish(*folder, true);
+      }
+      if (short_of_descriptors_) folder_listed_.notify_one();
+    } catch (...) {
+      if (!lock.owns_lock()) lock.lock();
+      if (!failure_) failure_ = std::current_exception();
+      stopping_ = true;
+      work_ready_.notify_all();
+      folder_listed_.notify_one();
+    }
   }
 }
 
-void FolderPrefetcher::list(PrefetchFolder& folder) {
+void FolderPrefetcher::list(PrefetchFolder& folder, bool keep) {
   PrefetchFolder* const parent = folder.parent;
   const DirectoryLister::Kept from = parent != nullptr ? parent->kept : DirectoryLister::NOT_KEPT;
-  const bool keep = kept_.load(std::memory_order_relaxed) < max_kept_;
+  keep = keep && kept_.load(std::memory_order_relaxed) < max_kept_;
   DirectoryLister::Kept kept = DirectoryLister::NOT_KEPT;
+  // Released again should the folder's subfolders not be made (out of memory).
+  struct Held {
+    DirectoryLister& lister;
+    DirectoryLister::Kept& kept;
+    ~Held() {
+      if (kept != DirectoryLister::NOT_KEPT) lister.release(kept);
+    }
+  } held{lister_, kept};
   if (from != DirectoryLister::NOT_KEPT) {
     folder.error = lister_.list(from, folder.name, keep, folder.listing, kept);
     // The last subfolder opened ends the holding of its parent.
@@ -151,15 +262,11 @@ void FolderPrefetcher::list(PrefetchFolder& folder) {
     folder.subfolders.push_back(std::make_unique<PrefetchFolder>(
         &folder, std::string(folder.listing.name(i)), folder.subfolders.size()));
   }
-  if (kept != DirectoryLister::NOT_KEPT) {
-    if (subfolders == 0) {
-      lister_.release(kept);
-    } else {
-      kept_.fetch_add(1, std::memory_order_relaxed);
-      folder.unopened.store(subfolders, std::memory_order_relaxed);
-      folder.lister = &lister_;
-      folder.kept = kept;
-    }
+  if (kept != DirectoryLister::NOT_KEPT && subfolders > 0) {
+    kept_.fetch_add(1, std::memory_order_relaxed);
+    folder.unopened.store(subfolders, std::memory_order_relaxed);
+    folder.lister = &lister_;
+    folder.kept = std::exchange(kept, DirectoryLister::NOT_KEPT);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -59,11 +60,21 @@ struct PrefetchFolder {
 // worker has taken, that folder is the earliest waiting one and the walk
 // lists it itself: with no workers at all, it lists every folder itself, one
 // at a time.
+//
+// Descriptors running short (EMFILE, ENFILE) say nothing of the folder: from
+// then on the workers take no more folders, the folders held open are closed
+// once no worker lists, and the walk lists the rest itself, one descriptor at
+// a time. A folder that cannot be opened even then is left without children,
+// with a warning that names it.
+//
+// Whatever a worker throws (out of memory) stops the workers and is thrown
+// again to the walk, from `listed`.
 class FolderPrefetcher {
  public:
   // Listings read ahead of the walk at most.
   static constexpr std::size_t MAX_AHEAD = 4096;
 
+  // Starts `workers` threads, or as many as the system gives.
   FolderPrefetcher(DirectoryLister& lister, unsigned workers);
   ~FolderPrefetcher();  // stops and joins the workers
   FolderPrefetcher(const FolderPrefetcher&) = delete;
@@ -71,14 +82,21 @@ class FolderPrefetcher {
 
   // Returns `folder` listed, listing it on this thread when no worker has
   // taken it, and hands its subfolders to the workers. Called by the walk
-  // only, for the root first and then for each folder in pre-order.
+  // only, for the root first and then for each folder in pre-order. Throws
+  // what a worker threw.
   PrefetchFolder& listed(PrefetchFolder& folder);
 
  private:
+  void start(unsigned workers);
+  void stop() noexcept;
   void work();
   PrefetchFolder* take();                                // with the lock held
-  void list(PrefetchFolder& folder);                     // no lock held
+  void list(PrefetchFolder& folder, bool keep);          // no lock held
   void publish(PrefetchFolder& folder, bool by_worker);  // with the lock held
+  // The walk's own listing of a folder no worker has taken.
+  void list_on_walk(PrefetchFolder& folder, std::unique_lock<std::mutex>& lock);
+  // Waits until no worker lists, then closes every folder held open.
+  void make_room(PrefetchFolder& any, std::unique_lock<std::mutex>& lock);
   std::string path_of(const PrefetchFolder& folder) const;
 
   DirectoryLister& lister_;
@@ -92,9 +110,12 @@ class FolderPrefetcher {
   // Taken by workers and not yet reached by the walk: raised under the
   // mutex, lowered by the walk without it.
   std::atomic<std::size_t> ahead_{0};
-  unsigned idle_ = 0;  // workers waiting for work
+  unsigned idle_ = 0;     // workers waiting for work
+  unsigned listing_ = 0;  // workers listing a folder, the lock released
   const PrefetchFolder* walk_waits_for_ = nullptr;
   bool stopping_ = false;
+  bool short_of_descriptors_ = false;  // set once for the rest of the walk
+  std::exception_ptr failure_;         // the first thing a worker threw
   std::vector<std::thread> workers_;
 };
 

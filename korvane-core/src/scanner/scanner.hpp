@@ -48,7 +48,10 @@ class Scanner {
   // Adds everything below folder `path`, whose entry is `parent`, in
   // pre-order. Returns 0, or the errno value for why `path` itself could not
   // be listed. A subfolder that cannot be listed stays a folder without
-  // children and the walk goes on with its next sibling. The walk keeps no
+  // children and the walk goes on with its next sibling. Descriptors running
+  // short make no folder unlistable: the walk goes on with one open at a
+  // time, and a folder that cannot be opened even so is named in a warning.
+  // What a listing worker throws is thrown from here. The walk keeps no
   // listing open while it descends and uses no recursion, so depth is bounded
   // only by memory; it holds the listings of its path and at most
   // FolderPrefetcher::MAX_AHEAD listings read ahead.

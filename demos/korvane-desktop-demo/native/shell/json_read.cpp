@@ -37,6 +37,13 @@ std::optional<std::size_t> too_deep_at(std::string_view text) {
 }  // namespace
 
 JsonRead read_json(std::string_view text) {
+  // The reader takes a NUL byte for the end of the text and would answer
+  // what stands before it. JSON allows NUL nowhere unescaped, so the whole
+  // text is refused.
+  if (const std::size_t at = text.find('\0'); at != std::string_view::npos) {
+    return {nlohmann::json::value_t::discarded,
+            fmt::format("JSON text holds a NUL byte at byte {}", at + 1)};
+  }
   if (std::optional<std::size_t> at = too_deep_at(text)) {
     return {nlohmann::json::value_t::discarded,
             fmt::format("JSON nested deeper than {} levels at byte {}", JSON_MAX_DEPTH, *at + 1)};

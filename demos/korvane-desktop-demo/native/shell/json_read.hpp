@@ -23,10 +23,11 @@ struct JsonRead {
   explicit operator bool() const { return error.empty(); }
 };
 
-// Reads `text` as one JSON value. Refuses nesting of arrays and objects deeper
-// than JSON_MAX_DEPTH levels with "JSON nested deeper than 128 levels at byte
-// N"; every other refusal carries the JSON reader's own text (a syntax error,
-// or a number too large for a double). Never throws a JSON exception.
+// Reads `text` as one JSON value. Refuses a raw NUL byte with "JSON text holds
+// a NUL byte at byte N", and nesting of arrays and objects deeper than
+// JSON_MAX_DEPTH levels with "JSON nested deeper than 128 levels at byte N";
+// every other refusal carries the JSON reader's own text (a syntax error, or a
+// number too large for a double). Never throws a JSON exception.
 JsonRead read_json(std::string_view text);
 
 }  // namespace korvane::shell

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "allocation_failure.hpp"
 #include "command_fixture.hpp"
 #include "payloads.hpp"
 
@@ -134,6 +135,50 @@ TEST(HandleInvoke, RejectsACommandThatFailsAndGoesOn) {
   // Nothing is left half done or locked: the same load then succeeds.
   EXPECT_TRUE(commands.invoke("load_db", {{"root", folder.path()}}).ok);
   EXPECT_EQ(commands.invoke("search_db", {{"query", "f1999"}}).value["count"], 1);
+}
+
+// A window that runs out of memory as it writes out a reply: the copy it
+// would make of the reply fails, and so would anything else large.
+class OutOfMemoryWindow : public testing::RecordingWindow {
+ public:
+  void reply(std::uint64_t callback, std::uint64_t error, bool ok, const json& value) override {
+    if (ok) {
+      testing::fail_large_allocations(LARGE);
+      throw std::bad_alloc();
+    }
+    RecordingWindow::reply(callback, error, ok, value);
+  }
+  static constexpr std::size_t LARGE = 1 << 20;
+};
+
+TEST(HandleInvoke, AReplyThatMemoryCannotHoldIsRejectedAndTheNextCallRuns) {
+  // The detail of a root named by 100,000 characters holds two arrays of
+  // 100,000 flags, 1.6 MB each. Freeing such an array the JSON library's way
+  // takes as much memory again, and a failure there ends the process.
+  const std::string root = "/" + std::string(99999, 'q');
+  Commands commands;
+  ASSERT_TRUE(commands.invoke("load_db", {{"root", root}}).ok);
+  ASSERT_EQ(commands.invoke("search_db", {{"query", "qqq"}}).value["count"], 1);
+
+  // Memory runs out building the second array.
+  testing::fail_large_allocations(OutOfMemoryWindow::LARGE, 1);
+  const testing::Reply unbuilt = commands.invoke("get_result_detail", {{"index", 0}});
+  testing::allow_all_allocations();
+  EXPECT_FALSE(unbuilt.ok);
+  EXPECT_EQ(unbuilt.value, "command get_result_detail failed: std::bad_alloc");
+
+  // The reply is built, and memory runs out writing it to the window.
+  OutOfMemoryWindow window;
+  const testing::Reply unsent = commands.invoke("get_result_detail", {{"index", 0}}, &window);
+  testing::allow_all_allocations();
+  EXPECT_FALSE(unsent.ok);
+  EXPECT_EQ(unsent.value, "command get_result_detail failed: std::bad_alloc");
+
+  // The result stays, and with memory to spare the reply goes out.
+  const testing::Reply detail = commands.invoke("get_result_detail", {{"index", 0}});
+  ASSERT_TRUE(detail.ok);
+  EXPECT_EQ(detail.value["path"], root);
+  EXPECT_EQ(detail.value["file_name_matches"].size(), 100000u);
 }
 
 TEST(Payloads, WriteTheirMembersInKeyOrder) {

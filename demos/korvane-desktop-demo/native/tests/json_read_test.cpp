@@ -33,6 +33,9 @@ TEST(ReadJson, RefusesWhatTheReaderRefusesWithItsOwnText) {
       {nested(129, "{\"a\":", "}", "1"), "JSON nested deeper than 128 levels at byte 641"},
       // Closing brackets that open nothing do not buy depth back.
       {"]]]" + nested(129), "JSON nested deeper than 128 levels at byte 132"},
+      // The reader itself would read up to the NUL and stop there, content.
+      {std::string("[1]\0[2]", 7), "JSON text holds a NUL byte at byte 4"},
+      {std::string("\"a\0\"", 4), "JSON text holds a NUL byte at byte 3"},
   };
   for (const Case& c : cases) {
     const JsonRead read = read_json(c.text);

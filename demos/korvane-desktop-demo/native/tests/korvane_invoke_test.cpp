@@ -123,6 +123,11 @@ TEST(KorvaneInvoke, AnswersEveryUnreadableLineAndReadsOn) {
       {prefix + std::string(127, '[') + std::string(127, ']') + "}",
        R"({"err":"invalid args `index` for command `get_result_detail`: )"
        R"(command get_result_detail missing required key index"})"},
+      // The reader would stop at a NUL and answer what stands before it.
+      {R"({"cmd":"search_db","args":{"query":"zq"}})" + std::string("\0garbage", 8),
+       R"({"err":"JSON text holds a NUL byte at byte 42"})"},
+      {R"({"cmd":"search_db","args":{"query":"z)" + std::string("\0", 1) + R"(q"}})",
+       R"({"err":"JSON text holds a NUL byte at byte 38"})"},
       {prefix + R"({"index":0}})", R"({"ok":null})"},
   };
   TempFolder folder;

@@ -4,8 +4,9 @@
 // Reads one invocation per line on standard input, {"cmd": NAME, "args": ANY},
 // and answers on standard output, in order: every event the window receives as
 // {"event": NAME, "payload": PAYLOAD}, then exactly one {"ok": REPLY} or
-// {"err": REJECTION} per invocation. The system's own plain lines appear where
-// they are printed. A line that is not an invocation gets {"err": WHY} and the
+// {"err": REJECTION} per invocation. The system's own plain lines, and its log
+// lines (a folder the scan had to leave out, say), appear where they are
+// printed. A line that is not an invocation gets {"err": WHY} and the
 // next line is read: WHY is the JSON reader's text for a line it cannot read
 // (nested too deep included, see shell/json_read.hpp). Every line is flushed
 // as it is written.
@@ -14,9 +15,11 @@
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "dispatch.hpp"
+#include "logging/logging.hpp"
 #include "output/print_stdout.hpp"
 #include "shell/invoke.hpp"
 #include "shell/json_read.hpp"
@@ -41,13 +44,22 @@ class PrintingWindow : public korvane::shell::ShellWindow {
     return true;
   }
   void reply(std::uint64_t, std::uint64_t, bool ok, const json& value) override {
-    print_line({{ok ? "ok" : "err", value}});
+    // Written around the reply's own text: a copy of a reply of millions of
+    // flags into a line object would take as much memory again.
+    const std::string text = std::string(ok ? R"({"ok":)" : R"({"err":)") +
+                             value.dump(-1, ' ', false, json::error_handler_t::replace) + "}";
+    korvane::print_stdout(text);
   }
 };
 
 }  // namespace
 
 int main() {
+  // Log lines go to standard output as the program writes them.
+  if (std::optional<korvane::LoggerError> error = korvane::setup_logger(std::nullopt)) {
+    std::fprintf(stderr, "korvane-invoke: %s\n", error->message.c_str());
+    return 1;
+  }
   korvane::shell::StateRegistry state;
   state.manage<korvane::DbStateContainer>();
   state.manage<korvane::SettingsStateContainer>();
