@@ -114,6 +114,10 @@ PrefetchFolder& FolderPrefetcher::listed(PrefetchFolder& folder) {
   }
   // A worker listed it: one more may go ahead.
   if (ahead_.fetch_sub(1, std::memory_order_relaxed) == MAX_AHEAD) {
+    // ahead_ fell outside the mutex. A worker that found it at the limit in
+    // take() holds the mutex until it waits; taking the mutex once here
+    // means that worker is either waiting already, and so is woken, or has
+    // yet to look, and so sees the new count: the wake-up cannot be lost.
     { const std::lock_guard lock(mutex_); }
     work_ready_.notify_one();
   }
