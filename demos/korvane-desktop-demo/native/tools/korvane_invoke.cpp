@@ -7,7 +7,7 @@
 // {"err": REJECTION} per invocation. The system's own plain lines appear where
 // they are printed. A line that is not an invocation gets {"err": WHY} and the
 // next line is read: WHY is the JSON reader's text for a line it cannot read
-// (nested too deep included, see shell/json_read.hpp). Every line is flushed
+// (nested too deep included, see shell/core/json_read.hpp). Every line is flushed
 // as it is written.
 
 #include <cstdint>
@@ -18,8 +18,8 @@
 
 #include "dispatch.hpp"
 #include "output/print_stdout.hpp"
-#include "shell/invoke.hpp"
-#include "shell/json_read.hpp"
+#include "shell/core/invoke.hpp"
+#include "shell/core/json_read.hpp"
 #include "state.hpp"
 
 namespace {
