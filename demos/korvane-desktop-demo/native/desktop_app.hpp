@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/builder.hpp"
+#include "shell/core/builder.hpp"
 
 namespace korvane {
 

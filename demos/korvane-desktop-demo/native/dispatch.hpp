@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/invoke.hpp"
+#include "shell/core/invoke.hpp"
 
 namespace korvane {
 

@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "app_context.hpp"
-#include "shell/json_read.hpp"
+#include "shell/core/json_read.hpp"
 
 namespace korvane {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/plugin.hpp"
+#include "shell/core/plugin.hpp"
 
 namespace korvane {
 

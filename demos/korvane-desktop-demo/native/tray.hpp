@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/app_handle.hpp"
-#include "shell/builder.hpp"
+#include "shell/core/app_handle.hpp"
+#include "shell/core/builder.hpp"
 
 namespace korvane {
 

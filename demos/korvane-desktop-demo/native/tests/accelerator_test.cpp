@@ -1,4 +1,4 @@
-#include "shell/accelerator.hpp"
+#include "shell/core/accelerator.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

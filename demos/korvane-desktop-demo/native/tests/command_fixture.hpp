@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "dispatch.hpp"
-#include "shell/invoke.hpp"
+#include "shell/core/invoke.hpp"
 #include "state.hpp"
 
 namespace korvane::testing {

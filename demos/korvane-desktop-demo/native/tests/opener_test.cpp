@@ -1,4 +1,4 @@
-#include "shell/opener.hpp"
+#include "shell/gtk/opener.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

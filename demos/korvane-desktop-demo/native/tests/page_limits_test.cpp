@@ -1,4 +1,4 @@
-#include "shell/page_limits.hpp"
+#include "shell/gtk/page_limits.hpp"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +59,8 @@ TEST(TrimContextMenu, KeepsOnlyTheEditingItemsOfATextField) {
         WEBKIT_CONTEXT_MENU_ACTION_PASTE, WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT,
         WEBKIT_CONTEXT_MENU_ACTION_DELETE, SEPARATOR, WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL,
         SEPARATOR, WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI, SEPARATOR,
-        WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS, WEBKIT_CONTEXT_MENU_ACTION_UNICODE,
-        SEPARATOR, WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT},
+        WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS, WEBKIT_CONTEXT_MENU_ACTION_UNICODE, SEPARATOR,
+        WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT},
        {WEBKIT_CONTEXT_MENU_ACTION_CUT, WEBKIT_CONTEXT_MENU_ACTION_COPY,
         WEBKIT_CONTEXT_MENU_ACTION_PASTE, WEBKIT_CONTEXT_MENU_ACTION_DELETE, SEPARATOR,
         WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL}},
@@ -79,7 +79,8 @@ TEST(TrimContextMenu, KeepsOnlyTheEditingItemsOfATextField) {
     g_object_unref(menu);
   }
   // A text field's menu holding no editing item is not shown.
-  WebKitContextMenu* menu = menu_of({SEPARATOR, WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI, SEPARATOR});
+  WebKitContextMenu* menu =
+      menu_of({SEPARATOR, WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI, SEPARATOR});
   EXPECT_FALSE(trim_context_menu(menu, true));
   EXPECT_EQ(webkit_context_menu_get_n_items(menu), 0u);
   g_object_unref(menu);

@@ -1,4 +1,4 @@
-#include "shell/serial_queue.hpp"
+#include "shell/core/serial_queue.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 // lines (a folder the scan had to leave out, say), appear where they are
 // printed. A line that is not an invocation gets {"err": WHY} and the
 // next line is read: WHY is the JSON reader's text for a line it cannot read
-// (nested too deep included, see shell/json_read.hpp). Every line is flushed
+// (nested too deep included, see shell/core/json_read.hpp). Every line is flushed
 // as it is written.
 
 #include <cstdint>
@@ -21,8 +21,8 @@
 #include "dispatch.hpp"
 #include "logging/logging.hpp"
 #include "output/print_stdout.hpp"
-#include "shell/invoke.hpp"
-#include "shell/json_read.hpp"
+#include "shell/core/invoke.hpp"
+#include "shell/core/json_read.hpp"
 #include "state.hpp"
 
 namespace {

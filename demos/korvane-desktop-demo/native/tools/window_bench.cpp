@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <numeric>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +31,8 @@
 #include "desktop_app.hpp"
 #include "logging/logging.hpp"
 #include "print.hpp"
-#include "shell/builder.hpp"
-#include "shell/hooks.hpp"
+#include "shell/core/builder.hpp"
+#include "shell/core/hooks.hpp"
 #include "state.hpp"
 #include "tools/window_bench_script.hpp"
 
@@ -326,12 +326,13 @@ class BenchPlugin : public korvane::shell::Plugin {
       if (!f.row_page.empty()) {
         print_line("  each row: shell hops (median ms): " + f.row_hops.text() +
                    fmt::format(" | reply to next row call (page) {:.3f}", median(f.row_page)));
-        print_line(fmt::format("  page gaps between rows: p90 {:.3f} ms, sum {:.1f} ms a run; the "
-                               "longest a run {} ms, before rows {}",
-                               quantile(f.row_page, 0.9),
-                               std::accumulate(f.row_page.begin(), f.row_page.end(), 0.0) /
-                                   static_cast<double>(f.slowest_gap.size()),
-                               json(f.slowest_gap).dump(), json(f.slowest_gap_row).dump()));
+        print_line(
+            fmt::format("  page gaps between rows: p90 {:.3f} ms, sum {:.1f} ms a run; the "
+                        "longest a run {} ms, before rows {}",
+                        quantile(f.row_page, 0.9),
+                        std::accumulate(f.row_page.begin(), f.row_page.end(), 0.0) /
+                            static_cast<double>(f.slowest_gap.size()),
+                        json(f.slowest_gap).dump(), json(f.slowest_gap_row).dump()));
       }
       queries.push_back({
           {"query", query},

@@ -1,5 +1,9 @@
 #include "tools/window_bench_script.hpp"
 
+#include <fmt/format.h>
+
+#include "shell/gtk/bridge_script.hpp"
+
 namespace korvane::bench {
 namespace {
 
@@ -13,8 +17,8 @@ namespace {
 // what lasts tens of milliseconds (query settled to rows painted); the shell
 // times each call to the microsecond.
 constexpr std::string_view SCRIPT = R"js(
-((CONFIG) => {
-  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.korvane;
+((CONFIG, HANDLER, GLOBAL) => {
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[HANDLER];
   if (!handler || window.top !== window) return;
   const clock = () => performance.timeOrigin + performance.now();
   const searches = [];
@@ -42,7 +46,7 @@ constexpr std::string_view SCRIPT = R"js(
       await sleep(20);
     }
   };
-  const bridge = () => window.__KORVANE__;
+  const bridge = () => window[GLOBAL];
   const bench = (command, args) => bridge().invoke("plugin:bench|" + command, args);
 
   const input = () => document.querySelector("input.search-input");
@@ -155,7 +159,9 @@ constexpr std::string_view SCRIPT = R"js(
 }  // namespace
 
 std::string window_bench_script(const nlohmann::json& config) {
-  return std::string(SCRIPT) + config.dump() + ");\n";
+  return fmt::format("{}{}, {}, {});\n", SCRIPT, config.dump(),
+                     nlohmann::json(shell::BRIDGE_HANDLER).dump(),
+                     nlohmann::json(shell::BRIDGE_GLOBAL).dump());
 }
 
 }  // namespace korvane::bench

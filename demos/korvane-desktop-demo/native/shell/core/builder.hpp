@@ -11,10 +11,10 @@
 #include <variant>
 #include <vector>
 
-#include "shell/app_handle.hpp"
-#include "shell/hooks.hpp"
-#include "shell/invoke.hpp"
-#include "shell/plugin.hpp"
+#include "shell/core/app_handle.hpp"
+#include "shell/core/hooks.hpp"
+#include "shell/core/invoke.hpp"
+#include "shell/core/plugin.hpp"
 
 namespace korvane {
 struct AppContext;

@@ -1,9 +1,9 @@
-#include "shell/shortcuts.hpp"
+#include "shell/gtk/shortcuts.hpp"
 
 #include <fmt/format.h>
 #include <keybinder.h>
 
-#include "shell/accelerator.hpp"
+#include "shell/core/accelerator.hpp"
 
 namespace korvane::shell {
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "app_context.hpp"
-#include "shell/builder.hpp"
+#include "shell/core/builder.hpp"
 
 namespace korvane::shell {
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "shell/invoke.hpp"
+#include "shell/core/invoke.hpp"
 
 namespace korvane {
 struct AppContext;

@@ -1,4 +1,4 @@
-#include "shell/page_limits.hpp"
+#include "shell/gtk/page_limits.hpp"
 
 #include <spdlog/spdlog.h>
 

@@ -1,14 +1,14 @@
-#include "shell/web_window.hpp"
+#include "shell/gtk/web_window.hpp"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 #include <sys/random.h>
 
 #include "assets.hpp"
-#include "shell/bridge_script.hpp"
-#include "shell/main_thread.hpp"
-#include "shell/page_limits.hpp"
-#include "shell/window_input.hpp"
+#include "shell/gtk/bridge_script.hpp"
+#include "shell/gtk/main_thread.hpp"
+#include "shell/gtk/page_limits.hpp"
+#include "shell/gtk/window_input.hpp"
 
 namespace korvane::shell {
 namespace {
@@ -189,8 +189,8 @@ WebWindow::~WebWindow() {
 
 bool WebWindow::emit(std::string_view event, const nlohmann::json& payload) {
   if (closed_) return false;
-  std::string script = fmt::format("window.__KORVANE__ && window.__KORVANE__.__emit({}, {});",
-                                   js_value(event), js_value(payload));
+  std::string script =
+      bridge_call("__emit", fmt::format("{}, {}", js_value(event), js_value(payload)));
   run_on_main([this, script = std::move(script)] { run_script(script); });
   return true;
 }

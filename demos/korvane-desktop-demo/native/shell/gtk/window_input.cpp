@@ -1,4 +1,4 @@
-#include "shell/window_input.hpp"
+#include "shell/gtk/window_input.hpp"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>

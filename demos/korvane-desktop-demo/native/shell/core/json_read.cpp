@@ -1,4 +1,4 @@
-#include "shell/json_read.hpp"
+#include "shell/core/json_read.hpp"
 
 #include <fmt/format.h>
 

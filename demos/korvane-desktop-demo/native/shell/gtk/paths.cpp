@@ -1,4 +1,4 @@
-#include "shell/paths.hpp"
+#include "shell/gtk/paths.hpp"
 
 #include <glib.h>
 

@@ -15,16 +15,17 @@
 #include <vector>
 
 #include "app_context.hpp"
-#include "shell/builder.hpp"
-#include "shell/dialog.hpp"
-#include "shell/json_read.hpp"
-#include "shell/log_bridge.hpp"
-#include "shell/opener.hpp"
-#include "shell/paths.hpp"
-#include "shell/serial_queue.hpp"
-#include "shell/shortcuts.hpp"
-#include "shell/tray_icon.hpp"
-#include "shell/web_window.hpp"
+#include "shell/core/builder.hpp"
+#include "shell/core/json_read.hpp"
+#include "shell/core/serial_queue.hpp"
+#include "shell/gtk/bridge_script.hpp"
+#include "shell/gtk/dialog.hpp"
+#include "shell/gtk/log_bridge.hpp"
+#include "shell/gtk/opener.hpp"
+#include "shell/gtk/paths.hpp"
+#include "shell/gtk/shortcuts.hpp"
+#include "shell/gtk/tray_icon.hpp"
+#include "shell/gtk/web_window.hpp"
 
 namespace korvane::shell {
 namespace {
@@ -88,9 +89,7 @@ class ShellApp : public AppHandle {
   }
 
   void on_shortcut(const std::string& accelerator) {
-    const std::string script =
-        fmt::format("window.__KORVANE__ && window.__KORVANE__.__shortcut({});",
-                    nlohmann::json(accelerator).dump());
+    const std::string script = bridge_call("__shortcut", nlohmann::json(accelerator).dump());
     for (const auto& window : windows_) window->run_script(script);
   }
 

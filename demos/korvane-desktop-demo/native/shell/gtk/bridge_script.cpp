@@ -1,4 +1,6 @@
-#include "shell/bridge_script.hpp"
+#include "shell/gtk/bridge_script.hpp"
+
+#include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
@@ -13,9 +15,9 @@ namespace {
 // through __emit and __shortcut, hidden, read-only members of the one global,
 // so the page sees nothing else.
 constexpr std::string_view SCRIPT = R"js(
-((LABEL, TOKEN) => {
-  if (window.__KORVANE__ || !window.webkit || !window.webkit.messageHandlers.korvane) return;
-  const handler = window.webkit.messageHandlers.korvane;
+((LABEL, TOKEN, HANDLER, GLOBAL) => {
+  if (window[GLOBAL] || !window.webkit || !window.webkit.messageHandlers[HANDLER]) return;
+  const handler = window.webkit.messageHandlers[HANDLER];
   const post = handler.postMessage.bind(handler);
   const { parse, stringify } = JSON;
   const listeners = new Map();
@@ -92,15 +94,20 @@ constexpr std::string_view SCRIPT = R"js(
   for (const group of Object.values(bridge)) {
     if (typeof group === "object") Object.freeze(group);
   }
-  Object.defineProperty(window, "__KORVANE__", { value: Object.freeze(bridge) });
+  Object.defineProperty(window, GLOBAL, { value: Object.freeze(bridge) });
 })(
 )js";
 
 }  // namespace
 
 std::string bridge_script(std::string_view label, std::string_view token) {
-  return std::string(SCRIPT) + nlohmann::json(label).dump() + ", " + nlohmann::json(token).dump() +
-         ");\n";
+  return fmt::format("{}{}, {}, {}, {});\n", SCRIPT, nlohmann::json(label).dump(),
+                     nlohmann::json(token).dump(), nlohmann::json(BRIDGE_HANDLER).dump(),
+                     nlohmann::json(BRIDGE_GLOBAL).dump());
+}
+
+std::string bridge_call(std::string_view member, std::string_view arguments) {
+  return fmt::format("window.{0} && window.{0}.{1}({2});", BRIDGE_GLOBAL, member, arguments);
 }
 
 }  // namespace korvane::shell

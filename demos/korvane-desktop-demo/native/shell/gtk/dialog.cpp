@@ -1,4 +1,4 @@
-#include "shell/dialog.hpp"
+#include "shell/gtk/dialog.hpp"
 
 namespace korvane::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/invoke.hpp"
+#include "shell/core/invoke.hpp"
 
 #include <fmt/format.h>
 

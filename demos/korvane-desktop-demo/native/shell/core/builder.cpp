@@ -1,4 +1,4 @@
-#include "shell/builder.hpp"
+#include "shell/core/builder.hpp"
 
 #include <fmt/format.h>
 

@@ -12,9 +12,9 @@
 #include <unordered_map>
 
 #include "app_context.hpp"
-#include "shell/app_handle.hpp"
-#include "shell/hooks.hpp"
-#include "shell/invoke.hpp"
+#include "shell/core/app_handle.hpp"
+#include "shell/core/hooks.hpp"
+#include "shell/core/invoke.hpp"
 
 namespace korvane::shell {
 

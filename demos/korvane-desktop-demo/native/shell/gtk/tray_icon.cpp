@@ -1,4 +1,4 @@
-#include "shell/tray_icon.hpp"
+#include "shell/gtk/tray_icon.hpp"
 
 // GtkStatusIcon is deprecated in GTK 3 but is the one tray API that reports
 // clicks; the deprecation warnings are silenced for this file only.

@@ -1,4 +1,4 @@
-#include "shell/log_bridge.hpp"
+#include "shell/gtk/log_bridge.hpp"
 
 #include <glib.h>
 #include <spdlog/spdlog.h>

@@ -1,4 +1,4 @@
-#include "shell/opener.hpp"
+#include "shell/gtk/opener.hpp"
 
 #include <dirent.h>
 #include <gio/gio.h>
