@@ -20,6 +20,42 @@
 namespace korvane {
 namespace {
 
+// ---- What the walk leaves out, and why that loses nothing ----
+//
+// The search answers with the heap's content and the count of offers that
+// passed its shared-lock test. An entry may go unscored, or a whole subtree
+// unwalked, when it provably could make no offer that changes either. Three
+// leave-outs do so, each resting on invariants kept elsewhere:
+//
+// - Refused before counting. Once the heap is full, an offer that does not
+//   rank above its lowest result is refused at the shared-lock test, before
+//   it is counted (offer_result). admission_floor(from) is a score at or
+//   below which every offer of an entry numbered `from` or above is so
+//   refused: the lowest held score, or just below it for entries numbered
+//   before the lowest held result, which would win a tie.
+// - The floor only rises. The lowest held result only ranks higher while
+//   the heap is full, so a hit at or below the floor read at any moment is
+//   refused by every later test too; reading it without the lock, and late,
+//   errs only towards walking more.
+// - The bound is at least any score. ascii_file_score_bound and
+//   subtree_score_bound are at least the score of any full match that a
+//   file name, or any entry below a folder, can reach from the state it
+//   starts from; they are rounded up beyond the sums' rounding.
+// - The mask is a superset. A subtree's summary holds the bit of every
+//   character its names and steps could consume (a Han character's readings
+//   included), so a candidate that still needs a query character whose bit
+//   the summary lacks cannot complete a match below it.
+//
+// The character mask (nothing_below_counts) drops a candidate of a folder's
+// state that needs a character missing below; the subtree bound
+// (nothing_below_counts) drops one whose bound does not beat
+// admission_floor for the first id below the folder (every id below comes
+// after it in pre-order); when no candidate is left, the subtree is skipped.
+// The file bound (match_file, with the floor for the file's own id) answers
+// a file unscored when its bound does not beat the floor. What is left out
+// would have been refused uncounted, so the heap and the count come out as
+// if every entry had been scored and offered.
+
 // ---- The walk in id order ----
 //
 // The scanner numbers entries in depth-first pre-order with children in
@@ -188,14 +224,10 @@ void skip_through(std::span<const FileNode* const> nodes, FileId last, StretchPo
 
 // Whether no entry below folder `folder`, whose children start from
 // `state`, can make an offer that counts, when the names below it hold no
-// character whose bit `chars` lacks. A candidate of cell k completes a match
-// only if those names hold every query character from the k-th on, each
-// consumed by a character of a name or of a step between them; and a match
-// counts only if it beats the heap's floor, since once the heap is full an
-// offer at or below the floor is refused uncounted, and the floor only rises
-// (subtree_score_bound bounds it). The entries below come after the folder
-// in pre-order, which sets the floor's score for a tie. The last cell holds
-// no candidate: stepping into a folder drops its full matches.
+// character whose bit `chars` lacks: every candidate either needs a
+// character from the k-th query character on that the mask lacks, or cannot
+// beat the floor (the argument above). The last cell holds no candidate:
+// stepping into a folder drops its full matches.
 bool nothing_below_counts(const Search& search, FileId folder, const MatchState& state,
                           CharMask chars) {
   const double floor = admission_floor(search.accumulator, folder + 1);

@@ -52,7 +52,7 @@ void visit_folder(const Search& search, FileId id, std::string_view name, const 
 
 // Scores file `entry` against its folder's state and offers a full match.
 // A file whose best match cannot beat `floor`, admission_floor for its id,
-// would be refused uncounted, so it need not be scored.
+// is answered unscored (see the argument above the walk in db_search.cpp).
 // `scratch` is the calling thread's working state; no match spans two
 // visits, so whatever else that thread runs meanwhile may use it too.
 // `bounds`, if not empty, are ascii_file_score_bounds(parent).
