@@ -1,13 +1,11 @@
 #include "db_search.hpp"
 
 #include <fmt/core.h>
-#include <oneapi/tbb/enumerable_thread_specific.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -17,209 +15,46 @@
 #include "entry_finder.hpp"
 #include "fuzzy/char_mask.hpp"
 #include "output/print_stdout.hpp"
+#include "search_visit.hpp"
 
 namespace korvane {
 namespace {
 
-// The one-character component matched between a folder and its children, so
-// that positions keep counting the joins of FileDb::full_path.
-constexpr char SEPARATOR_STEP[] = {PATH_SEPARATOR, '\0'};
-
-// Nested parallel levels before a subtree is walked on its own thread with an
-// explicit stack. Each parallel level keeps a visit and the pool's for-each on
-// the stack; this bound keeps that well inside a worker's stack, while real
-// trees rarely nest folders this deep, so the parallelism lost below it is
-// rarely any.
-constexpr unsigned MAX_PARALLEL_DEPTH = 64;
-
-// Files visited as one piece of the pool's work: enough to outweigh handing
-// the piece to another thread, few enough that a folder of many thousand
-// files still spreads over the pool.
-constexpr std::size_t FILE_CHUNK = 256;
-
-// What every visit of one search reads, and the working state each thread
-// scores its files in. That state lives no longer than the search, so a long
-// query's cells are not kept once it is answered.
-struct Search {
-  const FileDb& db;
-  const Query& query;
-  const CharMatchTable& table;
-  SharedVisitDbResult& accumulator;
-  mutable tbb::enumerable_thread_specific<MatchState> scratch{MatchState(0, 0)};
-  // Entry k: the bits of the query's folded characters from the k-th on,
-  // which a candidate that has matched k of them still needs.
-  std::vector<CharMask> needed_from = suffix_masks(query);
-
-  static std::vector<CharMask> suffix_masks(const Query& query) {
-    std::vector<CharMask> masks(query.char_count + 1, 0);
-    for (std::size_t k = query.char_count; k-- > 0;) {
-      masks[k] = masks[k + 1] | char_mask_bit(query.folded_chars[k]);
-    }
-    return masks;
-  }
-};
-
-// Turns a folder's own state, in place, into the state its children start
-// from: the separator step, then its full matches dropped, so that no child
-// inherits its folder's hit.
-void step_into_folder(const Search& search, MatchState& state) {
-  match_step(std::string_view(SEPARATOR_STEP, 1), search.query, search.table, state);
-  state.cells.back().clear();
-}
-
-// Scores file `entry` against its folder's state and offers a full match.
-// A file whose best match cannot beat `floor`, admission_floor for its id,
-// would be refused uncounted, so it need not be scored. `scratch` is the
-// calling thread's working state; no match spans two visits, so whatever else
-// that thread runs meanwhile may use it too. `bounds`, if not empty, are
-// ascii_file_score_bounds(parent).
-void visit_file(const Search& search, EntryRef entry, const MatchState& parent, MatchState& scratch,
-                double floor, std::span<const double> bounds = {}) {
-  const std::optional<Candidate> best =
-      match_file(entry.name(), search.query, parent, search.table, scratch, floor, bounds);
-  if (best) offer_result(search.accumulator, entry.id, best->score, best->positions);
-}
-
-// Matches the entry's name against its folder's state and offers a full
-// match. For a folder, returns the state its children start from: its own
-// state after the separator step, with the full matches dropped so that no
-// child inherits its folder's hit. For a file, returns nothing; `scratch` is
-// as for visit_file.
-std::optional<MatchState> visit_entry(const Search& search, EntryRef entry,
-                                      const MatchState& parent, MatchState& scratch) {
-  if (!entry.is_folder()) {
-    visit_file(search, entry, parent, scratch, admission_floor(search.accumulator, entry.id));
-    return std::nullopt;
-  }
-  std::optional<MatchState> state =
-      match_component(entry.name(), search.query, parent, false, search.table);
-  if (!state) return std::nullopt;
-  const MatchCell& full = state->cells.back();
-  if (!full.empty()) {
-    const Candidate& best = full.candidates().front();
-    offer_result(search.accumulator, entry.id, best.score, best.positions);
-  }
-  step_into_folder(search, *state);
-  return state;
-}
-
-// The children of one folder, as the runs of the children tree that hold
-// their links, in ascending FileId.
-using ChildLinks = std::vector<std::span<const ChildLink>>;
-
-// Calls `fn(id)` for every child in `links`, in order.
-template <typename Fn>
-void for_each_child(const ChildLinks& links, Fn&& fn) {
-  for (const std::span<const ChildLink> run : links) {
-    for (const ChildLink& link : run) fn(link.child);
-  }
-}
-
-// The walk on one thread, in depth-first pre-order with children in ascending
-// FileId. Each open folder keeps one level on the heap, not on the stack, so
-// the depth of the tree is bounded only by memory.
-void walk_sequential(const Search& search, EntryRef start, const MatchState& parent) {
-  struct Level {
-    MatchState separator_state;
-    ChildLinks children;
-    std::size_t run = 0;  // the next child: children[run][pos]
-    std::size_t pos = 0;
-  };
-  std::vector<Level> open;
-  EntryFinder finder(search.db);
-  MatchState& scratch = search.scratch.local();
-  auto visit = [&](EntryRef entry, const MatchState& from) {
-    std::optional<MatchState> separator_state = visit_entry(search, entry, from, scratch);
-    if (separator_state) {
-      open.push_back(Level{std::move(*separator_state), search.db.child_links(entry.id)});
-    }
-  };
-  visit(start, parent);
-  while (!open.empty()) {
-    Level& level = open.back();
-    while (level.run < level.children.size() && level.pos == level.children[level.run].size()) {
-      ++level.run;
-      level.pos = 0;
-    }
-    if (level.run == level.children.size()) {
-      open.pop_back();
-      continue;
-    }
-    const FileId child = level.children[level.run][level.pos++].child;
-    // `visit` grows `open` only once it is done with the level's state.
-    visit(finder.get(child), level.separator_state);
-  }
-}
-
-// The walk on the pool: one parallel loop over the children of every folder,
-// nested in its folder's loop. A file costs a single match, far less than
-// handing it to another thread, so a folder's files go to the pool in chunks
-// of FILE_CHUNK, and each subfolder on its own; a folder with few files and at
-// most one subfolder is done in its own task. Below MAX_PARALLEL_DEPTH each
-// subfolder's subtree is walked on one thread.
+// ---- What the walk leaves out, and why that loses nothing ----
 //
-// `finder` stands where `entry` was found: the folder's first child mostly
-// comes next in pre-order, so the lookups of its children start there and
-// not with a search of the whole tree.
-void walk_parallel(const Search& search, EntryRef entry, const MatchState& parent, unsigned depth,
-                   EntryFinder finder) {
-  const std::optional<MatchState> separator_state =
-      visit_entry(search, entry, parent, search.scratch.local());
-  if (!separator_state) return;
-  const ChildLinks children = search.db.child_links(entry.id);
-  // Each child is looked up once, in id order, where one finder finds it
-  // fastest; the pool's tasks then take their children as found.
-  struct Subfolder {
-    EntryRef entry;
-    EntryFinder found_at;
-  };
-  std::vector<EntryRef> files;
-  std::vector<Subfolder> subfolders;
-  std::size_t files_before_subfolder = 0;  // of the first subfolder
-  for_each_child(children, [&](FileId id) {
-    const EntryRef child = finder.get(id);
-    if (!child.is_folder()) {
-      files.push_back(child);
-    } else {
-      if (subfolders.empty()) files_before_subfolder = files.size();
-      subfolders.push_back(Subfolder{child, finder});
-    }
-  });
-
-  auto walk_subfolder = [&](const Subfolder& child) {
-    if (depth + 1 < MAX_PARALLEL_DEPTH) {
-      walk_parallel(search, child.entry, *separator_state, depth + 1, child.found_at);
-    } else {
-      walk_sequential(search, child.entry, *separator_state);
-    }
-  };
-  if (files.size() <= FILE_CHUNK && subfolders.size() <= 1) {
-    // In id order, as the children are listed.
-    MatchState& scratch = search.scratch.local();
-    for (std::size_t k = 0; k < files.size(); ++k) {
-      if (k == files_before_subfolder && !subfolders.empty()) walk_subfolder(subfolders[0]);
-      visit_entry(search, files[k], *separator_state, scratch);
-    }
-    if (files_before_subfolder == files.size() && !subfolders.empty()) {
-      walk_subfolder(subfolders[0]);
-    }
-    return;
-  }
-
-  // Work item i < file_chunks is a chunk of files, the rest one subfolder each.
-  const std::size_t file_chunks = (files.size() + FILE_CHUNK - 1) / FILE_CHUNK;
-  tbb::parallel_for(std::size_t{0}, file_chunks + subfolders.size(), [&](std::size_t i) {
-    if (i >= file_chunks) {
-      walk_subfolder(subfolders[i - file_chunks]);
-      return;
-    }
-    const std::size_t end = std::min(files.size(), (i + 1) * FILE_CHUNK);
-    MatchState& scratch = search.scratch.local();
-    for (std::size_t k = i * FILE_CHUNK; k < end; ++k) {
-      visit_entry(search, files[k], *separator_state, scratch);
-    }
-  });
-}
+// The search answers with the heap's content and the count of offers that
+// passed its shared-lock test. An entry may go unscored, or a whole subtree
+// unwalked, when it provably could make no offer that changes either. Three
+// leave-outs do so, each resting on invariants kept elsewhere:
+//
+// - Refused before counting. Once the heap is full, an offer that does not
+//   rank above its lowest result is refused at the shared-lock test, before
+//   it is counted (offer_result). admission_floor(from) is a score at or
+//   below which every offer of an entry numbered `from` or above is so
+//   refused: the lowest held score, or just below it for entries numbered
+//   before the lowest held result, which would win a tie.
+// - The floor only rises. The lowest held result only ranks higher while
+//   the heap is full, so a hit at or below the floor read at any moment is
+//   refused by every later test too; reading it without the lock, and late,
+//   errs only towards walking more.
+// - The bound is at least any score. ascii_file_score_bound and
+//   subtree_score_bound are at least the score of any full match that a
+//   file name, or any entry below a folder, can reach from the state it
+//   starts from; they are rounded up beyond the sums' rounding.
+// - The mask is a superset. A subtree's summary holds the bit of every
+//   character its names and steps could consume (a Han character's readings
+//   included), so a candidate that still needs a query character whose bit
+//   the summary lacks cannot complete a match below it.
+//
+// The character mask (nothing_below_counts) drops a candidate of a folder's
+// state that needs a character missing below; the subtree bound
+// (nothing_below_counts) drops one whose bound does not beat
+// admission_floor for the first id below the folder (every id below comes
+// after it in pre-order); when no candidate is left, the subtree is skipped.
+// The file bound (match_file, with the floor for the file's own id) answers
+// a file unscored when its bound does not beat the floor. What is left out
+// would have been refused uncounted, so the heap and the count come out as
+// if every entry had been scored and offered.
 
 // ---- The walk in id order ----
 //
@@ -296,18 +131,6 @@ class OpenFolders {
   std::vector<std::unique_ptr<Level>> levels_;
   std::size_t depth_ = 0;
 };
-
-// Matches folder `item` against `parent`, offers a full match, and leaves in
-// `state` the state its children start from, as visit_entry does.
-void visit_folder(const Search& search, const FileItem& item, const MatchState& parent,
-                  MatchState& state) {
-  match_folder(item.entry.name.view(), search.query, parent, search.table, state);
-  if (const MatchCell& full = state.cells.back(); !full.empty()) {
-    const Candidate& best = full.candidates().front();
-    offer_result(search.accumulator, item.id, best.score, best.positions);
-  }
-  step_into_folder(search, state);
-}
 
 // The open folders before `entry` in a pre-order database: its folder and
 // that folder's own folders up to the root, with their states. Nothing when
@@ -401,14 +224,10 @@ void skip_through(std::span<const FileNode* const> nodes, FileId last, StretchPo
 
 // Whether no entry below folder `folder`, whose children start from
 // `state`, can make an offer that counts, when the names below it hold no
-// character whose bit `chars` lacks. A candidate of cell k completes a match
-// only if those names hold every query character from the k-th on, each
-// consumed by a character of a name or of a step between them; and a match
-// counts only if it beats the heap's floor, since once the heap is full an
-// offer at or below the floor is refused uncounted, and the floor only rises
-// (subtree_score_bound bounds it). The entries below come after the folder
-// in pre-order, which sets the floor's score for a tie. The last cell holds
-// no candidate: stepping into a folder drops its full matches.
+// character whose bit `chars` lacks: every candidate either needs a
+// character from the k-th query character on that the mask lacks, or cannot
+// beat the floor (the argument above). The last cell holds no candidate:
+// stepping into a folder drops its full matches.
 bool nothing_below_counts(const Search& search, FileId folder, const MatchState& state,
                           CharMask chars) {
   const double floor = admission_floor(search.accumulator, folder + 1);
@@ -455,7 +274,7 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
   if (previous == nullptr) {
     if (first.id != search.db.roots.front()) return false;
     MatchState& state = open.open(first.id);
-    visit_folder(search, first, initial, state);
+    visit_folder(search, first.id, first.entry.name.view(), initial, state);
     pos.item = 1;  // the root, visited here
     leave_out_below(search, 0, summaries.find(first.id), nodes, open, pos);
   } else {
@@ -499,7 +318,7 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
       continue;
     }
     MatchState& state = open.open(item.id);
-    visit_folder(search, item, parent, state);
+    visit_folder(search, item.id, item.entry.name.view(), parent, state);
     leave_out_below(search, open.depth() - 1, summaries.find(item.id), nodes, open, pos);
   }
   return true;
@@ -565,28 +384,22 @@ bool some_path_can_consume(const FileDb& db, std::uint64_t query_chars) {
   while (!open.empty()) {
     const Open folder = open.back();
     open.pop_back();
-    for (const std::span<const ChildLink> run : db.child_links(folder.id)) {
-      for (const ChildLink& link : run) {
-        const EntryRef child = finder.get(link.child);
-        // The separator step before the child's name consumes at most one.
-        const std::uint64_t consumable =
-            folder.consumable + 1 + most_query_chars_consumed(child.name());
-        if (consumable >= query_chars) return true;
-        if (child.is_folder()) open.push_back({link.child, consumable});
+    bool long_enough = false;
+    db.for_each_child(folder.id, [&](FileId id) {
+      if (long_enough) return;
+      const EntryRef child = finder.get(id);
+      // The separator step before the child's name consumes at most one.
+      const std::uint64_t consumable =
+          folder.consumable + 1 + most_query_chars_consumed(child.name());
+      if (consumable >= query_chars) {
+        long_enough = true;
+      } else if (child.is_folder()) {
+        open.push_back({id, consumable});
       }
-    }
+    });
+    if (long_enough) return true;
   }
   return false;
-}
-
-void visit_db(const Query& query, EntryRef entry, const MatchState& parent,
-              const CharMatchTable& table, SharedVisitDbResult& accumulator, bool parallel) {
-  const Search search{entry.db, query, table, accumulator};
-  if (parallel) {
-    walk_parallel(search, entry, parent, 0, EntryFinder(entry.db));
-  } else {
-    walk_sequential(search, entry, parent);
-  }
 }
 
 SearchOutcome search_file_db_counted(const FileDb& db, std::string_view query_text, bool parallel) {

@@ -12,13 +12,14 @@ namespace korvane {
 
 // Runs `query` (at least one character) over the whole tree of `db`'s first
 // root and returns the best MAX_RESULTS hits, files and folders alike, best
-// first; prints "Total trying to insert: N" to standard output. With
-// `parallel` a folder's children are visited on the oneTBB pool; without it
-// the walk runs on the calling thread in depth-first pre-order, children in
-// ascending FileId. Either way every run gives the same list in the same
-// order, of equal scores the lowest ids (FuzzyFileResult); only the count may
-// differ from run to run on the pool. The database must not change during
-// the call.
+// first; prints "Total trying to insert: N" to standard output. A database
+// numbered in depth-first pre-order, as the scanner numbers it, is walked
+// through its entries in id order (visit_db_in_id_order): with `parallel` in
+// stretches of nodes on the oneTBB pool, without it on the calling thread.
+// Any other database is walked the plain way (visit_db). Either way every run
+// gives the same list in the same order, of equal scores the lowest ids
+// (FuzzyFileResult); only the count may differ from run to run on the pool.
+// The database must not change during the call.
 std::vector<FuzzyFileResult> search_file_db(const FileDb& db, std::string_view query,
                                             bool parallel);
 
@@ -34,11 +35,14 @@ SearchOutcome search_file_db_counted(const FileDb& db, std::string_view query, b
 // (most_query_chars_consumed). A query longer than that matches no entry.
 bool some_path_can_consume(const FileDb& db, std::uint64_t query_chars);
 
-// Visits `entry` and, for a folder, its whole subtree: matches each name
-// against the state its folder passed down (`parent` for `entry`) and offers
-// every full match to `accumulator`. Returns once the subtree is done. Trees
-// of any depth are walked without growing the thread's stack per level beyond
-// a small fixed number of nested parallel levels.
+// The plain walk: visits `entry` and, for a folder, its whole subtree over
+// the folders' lists of children, in depth-first pre-order with children in
+// ascending FileId, or with `parallel` a folder's children on the oneTBB
+// pool. Matches each name against the state its folder passed down (`parent`
+// for `entry`) and offers every full match to `accumulator`. Returns once the
+// subtree is done. Trees of any depth are walked without growing the
+// thread's stack per level beyond a small fixed number of nested parallel
+// levels.
 void visit_db(const Query& query, EntryRef entry, const MatchState& parent,
               const CharMatchTable& table, SharedVisitDbResult& accumulator, bool parallel);
 

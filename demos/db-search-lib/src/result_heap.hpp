@@ -80,8 +80,8 @@ void offer_result(SharedVisitDbResult& accumulator, FileId file_id, double score
 // above is refused without being counted: the lowest held score when the
 // lowest-ranked result held comes before `from`, else just below it, since
 // an entry before that result would win a tie. It only rises during a
-// search, so a hit found at or below it may be left unoffered without
-// changing the results or the count. Read for every file scored, so inline.
+// search. The search leaves out what cannot beat it (the argument above its
+// walk, in db_search.cpp). Read for every file scored, so inline.
 inline double admission_floor(const SharedVisitDbResult& accumulator, FileId from) {
   const double score = accumulator.floor_score_.load(std::memory_order_acquire);
   if (from > accumulator.floor_id_.load(std::memory_order_relaxed)) return score;

@@ -390,9 +390,7 @@ std::vector<std::string> queries_from(const FileDb& db, std::size_t count) {
                                       "/",        "a/b",     "CHANGELOG", "e"};
   std::vector<FileId> ids{db.roots.front()};
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    for (const std::span<const ChildLink> run : db.child_links(ids[i])) {
-      for (const ChildLink& link : run) ids.push_back(link.child);
-    }
+    db.for_each_child(ids[i], [&](FileId child) { ids.push_back(child); });
   }
   std::mt19937 random(11);
   while (queries.size() < count) {

@@ -16,9 +16,7 @@ ChildRange EntryRef::children() const {
 
 std::vector<FileId> EntryRef::child_ids() const {
   std::vector<FileId> ids;
-  for (const std::span<const ChildLink> run : db.child_links(id)) {
-    for (const ChildLink& link : run) ids.push_back(link.child);
-  }
+  db.for_each_child(id, [&](FileId child) { ids.push_back(child); });
   return ids;
 }
 

@@ -195,6 +195,15 @@ class FileDb {
 
   // The links of folder `parent`, as runs in ascending child id.
   std::vector<std::span<const ChildLink>> child_links(FileId parent) const;
+
+  // Calls `fn(child_id)` for every child of folder `parent`, in ascending id:
+  // the one loop over the runs of child_links.
+  template <typename Fn>
+  void for_each_child(FileId parent, Fn&& fn) const {
+    for (const std::span<const ChildLink> run : child_links(parent)) {
+      for (const ChildLink& link : run) fn(link.child);
+    }
+  }
 };
 
 }  // namespace korvane

@@ -25,10 +25,11 @@ namespace {
 // reading; `second` is the second letter.
 CharMatch pinyin_match(std::uint64_t start, std::uint64_t n, bool complete, char32_t second) {
   const double whole = static_cast<double>(n * (n + 1));
-  if (complete) return {start, start + n, whole, RUN_GAIN * static_cast<double>(n)};
-  if (n == 1) return {start, start + 1, 2.0, 5.0};
-  // The initials zh, ch and sh are typed as one sound.
-  if (n == 2 && second == U'h') return {start, start + 2, 6.0, 10.0};
+  // A reading's first letter, and the initials zh, ch and sh, which are
+  // typed as one sound, score as whole readings of their length.
+  if (complete || n == 1 || (n == 2 && second == U'h')) {
+    return {start, start + n, whole, RUN_GAIN * static_cast<double>(n)};
+  }
   return {start, start + n, whole * PINYIN_PREFIX_FACTOR, 0.0};
 }
 
@@ -598,11 +599,6 @@ bool is_ascii_name(std::string_view name) {
 
 namespace {
 
-// The highest score a candidate of cells `first_cell` to `last_cell` of
-// `state` can reach by one
-// more component, when `increment(left)` bounds the weights and bonuses of
-// `left` extensions. Rounded up well beyond what the sums' rounding could
-// cost.
 // The highest score that the candidates of cell k of `state` can reach by
 // one more component, when `increments(left)` bounds the weights and
 // bonuses of `left` extensions; -infinity for an empty cell.
