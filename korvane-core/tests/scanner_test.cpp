@@ -663,6 +663,13 @@ rlim_t first_free_descriptor() {
 }
 
 TEST(ScannerOnDisk, UnderADescriptorLimitEveryFolderIsIndexed) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The undefined-behaviour checker opens a pipe to test an object's memory
+  // before it reads its vtable; with the descriptors used up it cannot, and
+  // reports a bad vptr that is not there (in std::thread, in fmt's buffer).
+  // The plain build runs this test.
+  GTEST_SKIP() << "needs descriptors to run out, which the sanitizers cannot take";
+#endif
   TempDir dir;
   for (int i = 0; i < 30; ++i) {
     const std::string wide = fmt::format("w{}", i);
