@@ -56,8 +56,9 @@ std::size_t resident_bytes() {
   return pages_resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
-// Fills `db` and returns how long that took, in milliseconds.
-double build_db(FileDb& db, const BenchOptions& options) {
+// Fills `db` and its `summaries` and returns how long that took, in
+// milliseconds: the summaries are part of making the database searchable.
+double build_db(FileDb& db, SubtreeSummaries& summaries, const BenchOptions& options) {
   if (options.root) {
     if (!std::filesystem::is_directory(*options.root)) {
       throw BenchFailure("\"" + *options.root + "\" is not a folder");
@@ -66,6 +67,7 @@ double build_db(FileDb& db, const BenchOptions& options) {
     Scanner scanner(db);
     const Clock::time_point start = Clock::now();
     scanner.scan(*options.root, window);
+    summaries = SubtreeSummaries(db);
     const double ms = ms_since(start);
     db.check();
     return ms;
@@ -73,17 +75,19 @@ double build_db(FileDb& db, const BenchOptions& options) {
   const std::string text = read_whole_file(*options.paths);
   const Clock::time_point start = Clock::now();
   add_path_list(db, "", text);
+  summaries = SubtreeSummaries(db);
   return ms_since(start);
 }
 
-QueryReport run_query(const FileDb& db, const std::string& query, const BenchOptions& options) {
+QueryReport run_query(const FileDb& db, const SubtreeSummaries& summaries, const std::string& query,
+                      const BenchOptions& options) {
   QueryReport report;
   report.query = query;
   std::vector<double> times;
   SearchOutcome outcome;
   for (unsigned run = 0; run < options.runs; ++run) {
     const Clock::time_point start = Clock::now();
-    outcome = search_file_db_counted(db, query, !options.sequential);
+    outcome = search_file_db_counted(db, summaries, query, !options.sequential);
     times.push_back(ms_since(start));
   }
   report.count = outcome.results.size();
@@ -108,13 +112,16 @@ int run(const BenchOptions& options) {
     queries.insert(queries.end(), more.begin(), more.end());
   }
   FileDb db;
+  SubtreeSummaries summaries;
   BenchReport report;
-  report.scan_ms = build_db(db, options);
-  const IndexStats stats = measure_index(db);
+  report.scan_ms = build_db(db, summaries, options);
+  const IndexStats stats = measure_index(db, summaries);
   report.entries = stats.entries;
   report.index_bytes = stats.bytes;
   report.threads = options.sequential ? 1 : static_cast<unsigned>(tbb::info::default_concurrency());
-  for (const std::string& query : queries) report.queries.push_back(run_query(db, query, options));
+  for (const std::string& query : queries) {
+    report.queries.push_back(run_query(db, summaries, query, options));
+  }
   report.rss_bytes = resident_bytes();
   std::cout << to_json_line(report) << std::endl;
   return 0;

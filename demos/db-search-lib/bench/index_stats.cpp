@@ -27,10 +27,9 @@ std::size_t node_bytes(const Node& node) {
 
 }  // namespace
 
-IndexStats measure_index(const FileDb& db) {
+IndexStats measure_index(const FileDb& db, const SubtreeSummaries& summaries) {
   IndexStats stats;
-  stats.bytes = db.roots.capacity() * sizeof(FileId) +
-                db.subtree_summaries.capacity() * sizeof(SubtreeSummary);
+  stats.bytes = db.roots.capacity() * sizeof(FileId) + summaries.bytes();
   for_each_node(db.files, [&](const auto& node) {
     stats.entries += node.data.size();
     stats.bytes += node_bytes(node);

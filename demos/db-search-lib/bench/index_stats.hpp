@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "db/file_db.hpp"
+#include "subtree_summaries.hpp"
 
 namespace korvane::bench {
 
@@ -12,7 +13,8 @@ struct IndexStats {
                             // the subtree summaries
 };
 
-// Walks both trees of `db` (with an explicit stack, whatever their height).
-IndexStats measure_index(const FileDb& db);
+// Walks both trees of `db` (with an explicit stack, whatever their height),
+// and counts `summaries`, which the search keeps beside it.
+IndexStats measure_index(const FileDb& db, const SubtreeSummaries& summaries);
 
 }  // namespace korvane::bench

@@ -88,7 +88,6 @@ std::size_t add_path_list(FileDb& db, std::string_view root_name, std::string_vi
       add(path, name_start, parent, false);
     }
   }
-  db.summarize_subtrees();
   return last_id;
 }
 

@@ -16,7 +16,6 @@ namespace korvane::bench {
 // too); empty components and blank lines are skipped. An entry is a folder
 // when another path goes through it or its line ends in "/". A name that is
 // not valid UTF-8 is stored with U+FFFD in place of each bad sequence.
-// Summarises the subtrees once the entries are in (FileDb::summarize_subtrees).
 // Returns the number of entries, the root included.
 std::size_t add_path_list(FileDb& db, std::string_view root_name, std::string_view text);
 

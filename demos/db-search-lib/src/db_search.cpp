@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "entry_finder.hpp"
 #include "fuzzy/char_mask.hpp"
 #include "output/print_stdout.hpp"
+#include "pre_order_cursor.hpp"
 #include "search_visit.hpp"
 
 namespace korvane {
@@ -71,47 +71,42 @@ namespace {
 
 using FileNode = TTree<FileItem>::Node;
 
-// The open folders of a walk in id order, outermost first, each with the
-// state its children start from. Levels above `depth` keep their cells for
-// the next folder at that depth.
+// The open folders of a walk in id order, outermost first (PreOrderCursor),
+// each with the state its children start from.
 class OpenFolders {
  public:
-  bool empty() const { return depth_ == 0; }
-  const MatchState& innermost() const { return levels_[depth_ - 1]->state; }
-  std::size_t depth() const { return depth_; }
-  FileId id_at(std::size_t level) const { return levels_[level]->id; }
-  const MatchState& state_at(std::size_t level) const { return levels_[level]->state; }
+  bool empty() const { return cursor_.empty(); }
+  const MatchState& innermost() const { return cursor_.innermost().state; }
+  std::size_t depth() const { return cursor_.depth(); }
+  FileId id_at(std::size_t level) const { return cursor_.id_at(level); }
+  const MatchState& state_at(std::size_t level) const { return cursor_.at(level).state; }
 
   // Closes folders until `parent` is the innermost; false when it is not open.
-  bool close_down_to(std::int32_t parent) {
-    if (parent < 0) return false;
-    while (depth_ > 0 && levels_[depth_ - 1]->id != static_cast<FileId>(parent)) --depth_;
-    return depth_ > 0;
-  }
+  bool close_down_to(std::int32_t parent) { return cursor_.close_down_to(parent); }
 
   // Opens folder `id` inside the innermost one and gives the state to fill
   // in for its children; the states of the folders around it stay where
   // they are.
   MatchState& open(FileId id) {
-    if (depth_ == levels_.size()) levels_.push_back(std::make_unique<Level>());
-    levels_[depth_]->id = id;
-    levels_[depth_]->dead = depth_ > 0 && levels_[depth_ - 1]->dead;
-    levels_[depth_]->bounds_known = false;
-    return levels_[depth_++]->state;
+    const bool dead = !cursor_.empty() && cursor_.innermost().dead;
+    Level& level = cursor_.open(id);
+    level.dead = dead;
+    level.bounds_known = false;
+    return level.state;
   }
 
   // A dead folder's subtree holds no entry whose offer would count: its
   // entries are passed over and its folders open dead, with no state.
-  bool innermost_dead() const { return levels_[depth_ - 1]->dead; }
+  bool innermost_dead() const { return cursor_.innermost().dead; }
   // Marks the folder at `level` and those inside it dead.
   void kill_from(std::size_t level) {
-    for (; level < depth_; ++level) levels_[level]->dead = true;
+    for (; level < cursor_.depth(); ++level) cursor_.at(level).dead = true;
   }
 
   // ascii_file_score_bounds of the innermost state, worked out when first
   // asked for.
   std::span<const double> innermost_file_bounds() {
-    Level& level = *levels_[depth_ - 1];
+    Level& level = cursor_.innermost();
     if (!level.bounds_known) {
       ascii_file_score_bounds(level.state, level.file_bounds);
       level.bounds_known = true;
@@ -121,15 +116,12 @@ class OpenFolders {
 
  private:
   struct Level {
-    FileId id = 0;
     MatchState state{0, 0};
     bool dead = false;
     bool bounds_known = false;
     std::vector<double> file_bounds;
   };
-  // Apart, so that opening a level moves no state a caller holds.
-  std::vector<std::unique_ptr<Level>> levels_;
-  std::size_t depth_ = 0;
+  PreOrderCursor<Level> cursor_;
 };
 
 // The open folders before `entry` in a pre-order database: its folder and
@@ -181,9 +173,9 @@ bool is_open_at(const FileDb& db, FileId id, const FileItem& entry) {
 // ascending id.
 class SummaryCursor {
  public:
-  SummaryCursor(const FileDb& db, FileId from)
-      : at_(std::ranges::lower_bound(db.subtree_summaries, from, {}, &SubtreeSummary::folder)),
-        end_(db.subtree_summaries.end()) {}
+  SummaryCursor(const SubtreeSummaries& summaries, FileId from)
+      : at_(std::ranges::lower_bound(summaries.all(), from, {}, &SubtreeSummary::folder)),
+        end_(summaries.all().end()) {}
 
   // The summary of folder `id`, if it has one; `id` must not fall below the
   // last asked.
@@ -193,8 +185,8 @@ class SummaryCursor {
   }
 
  private:
-  std::vector<SubtreeSummary>::const_iterator at_;
-  std::vector<SubtreeSummary>::const_iterator end_;
+  std::span<const SubtreeSummary>::iterator at_;
+  std::span<const SubtreeSummary>::iterator end_;
 };
 
 // A place in a stretch of nodes: item `item` of node `node`.
@@ -261,16 +253,18 @@ bool leave_out_below(const Search& search, std::size_t level, const SubtreeSumma
 }
 
 // Visits the entries of `nodes` in id order, leaving out the subtrees that
-// can give no counted offer (leave_out_below). The entry before them (if any) is `previous`.
+// can give no counted offer (leave_out_below, with the database's
+// `all_summaries`). The entry before them (if any) is `previous`.
 // False when the database proves not to be in pre-order, or its folders
 // nest deeper than the stretch is long; the offers made so far are then of
 // no use.
-bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
-                  const FileItem* previous, const MatchState& initial, MatchState& scratch) {
+bool walk_stretch(const Search& search, const SubtreeSummaries& all_summaries,
+                  std::span<const FileNode* const> nodes, const FileItem* previous,
+                  const MatchState& initial, MatchState& scratch) {
   const FileItem& first = nodes.front()->data.front();
   OpenFolders open;
   StretchPos pos;
-  SummaryCursor summaries(search.db, first.id);
+  SummaryCursor summaries(all_summaries, first.id);
   if (previous == nullptr) {
     if (first.id != search.db.roots.front()) return false;
     MatchState& state = open.open(first.id);
@@ -290,7 +284,7 @@ bool walk_stretch(const Search& search, std::span<const FileNode* const> nodes,
     open = std::move(*above);
     // The stretch may start inside a subtree to leave out; the outermost
     // such holds the others. The open folders come in ascending id.
-    SummaryCursor above_summaries(search.db, open.id_at(0));
+    SummaryCursor above_summaries(all_summaries, open.id_at(0));
     for (std::size_t level = 0; level < open.depth(); ++level) {
       const SubtreeSummary* summary = above_summaries.find(open.id_at(level));
       if (leave_out_below(search, level, summary, nodes, open, pos)) break;
@@ -333,14 +327,14 @@ constexpr std::size_t STRETCHES_PER_THREAD = 8;
 
 }  // namespace
 
-bool visit_db_in_id_order(const Query& query, const FileDb& db, const MatchState& initial,
-                          const CharMatchTable& table, SharedVisitDbResult& accumulator,
-                          bool parallel) {
+bool visit_db_in_id_order(const Query& query, const FileDb& db, const SubtreeSummaries& summaries,
+                          const MatchState& initial, const CharMatchTable& table,
+                          SharedVisitDbResult& accumulator, bool parallel) {
   const Search search{db, query, table, accumulator};
   const std::vector<const FileNode*> nodes = search.db.file_nodes_in_id_order();
   if (nodes.empty()) return false;
   if (!parallel) {
-    return walk_stretch(search, nodes, nullptr, initial, search.scratch.local());
+    return walk_stretch(search, summaries, nodes, nullptr, initial, search.scratch.local());
   }
   std::size_t entries = 0;
   for (const FileNode* node : nodes) entries += node->data.size();
@@ -362,7 +356,7 @@ bool visit_db_in_id_order(const Query& query, const FileDb& db, const MatchState
     const std::span<const FileNode* const> stretch(nodes.data() + starts[i],
                                                    starts[i + 1] - starts[i]);
     const FileItem* previous = i == 0 ? nullptr : &nodes[starts[i] - 1]->data.back();
-    if (!walk_stretch(search, stretch, previous, initial, search.scratch.local())) {
+    if (!walk_stretch(search, summaries, stretch, previous, initial, search.scratch.local())) {
       in_order.store(false, std::memory_order_relaxed);
     }
   });
@@ -402,7 +396,8 @@ bool some_path_can_consume(const FileDb& db, std::uint64_t query_chars) {
   return false;
 }
 
-SearchOutcome search_file_db_counted(const FileDb& db, std::string_view query_text, bool parallel) {
+SearchOutcome search_file_db_counted(const FileDb& db, const SubtreeSummaries& summaries,
+                                     std::string_view query_text, bool parallel) {
   const Query query(query_text);
   SharedVisitDbResult accumulator;
   // The table and the states grow with the query's length; a query that no
@@ -410,7 +405,7 @@ SearchOutcome search_file_db_counted(const FileDb& db, std::string_view query_te
   if (some_path_can_consume(db, query.char_count)) {
     const MatchState initial(query.char_count, std::numeric_limits<std::uint64_t>::max());
     const CharMatchTable table = build_char_table(query);
-    if (!visit_db_in_id_order(query, db, initial, table, accumulator, parallel)) {
+    if (!visit_db_in_id_order(query, db, summaries, initial, table, accumulator, parallel)) {
       // Not in pre-order: what that walk offered is dropped, and the plain
       // walk starts again from nothing.
       (void)take_results(accumulator);
@@ -424,9 +419,9 @@ SearchOutcome search_file_db_counted(const FileDb& db, std::string_view query_te
   return outcome;
 }
 
-std::vector<FuzzyFileResult> search_file_db(const FileDb& db, std::string_view query,
-                                            bool parallel) {
-  return search_file_db_counted(db, query, parallel).results;
+std::vector<FuzzyFileResult> search_file_db(const FileDb& db, const SubtreeSummaries& summaries,
+                                            std::string_view query, bool parallel) {
+  return search_file_db_counted(db, summaries, query, parallel).results;
 }
 
 }  // namespace korvane

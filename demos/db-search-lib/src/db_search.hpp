@@ -7,28 +7,32 @@
 #include "db/file_db.hpp"
 #include "fuzzy/fuzzy_match.hpp"
 #include "result_heap.hpp"
+#include "subtree_summaries.hpp"
 
 namespace korvane {
 
 // Runs `query` (at least one character) over the whole tree of `db`'s first
 // root and returns the best MAX_RESULTS hits, files and folders alike, best
-// first; prints "Total trying to insert: N" to standard output. A database
-// numbered in depth-first pre-order, as the scanner numbers it, is walked
-// through its entries in id order (visit_db_in_id_order): with `parallel` in
-// stretches of nodes on the oneTBB pool, without it on the calling thread.
+// first; prints "Total trying to insert: N" to standard output. `summaries`
+// are SubtreeSummaries(db), built once for the complete database, or none. A
+// database numbered in depth-first pre-order, as the scanner numbers it, is
+// walked through its entries in id order (visit_db_in_id_order): with
+// `parallel` in stretches of nodes on the oneTBB pool, without it on the
+// calling thread.
 // Any other database is walked the plain way (visit_db). Either way every run
 // gives the same list in the same order, of equal scores the lowest ids
 // (FuzzyFileResult); only the count may differ from run to run on the pool.
 // The database must not change during the call.
-std::vector<FuzzyFileResult> search_file_db(const FileDb& db, std::string_view query,
-                                            bool parallel);
+std::vector<FuzzyFileResult> search_file_db(const FileDb& db, const SubtreeSummaries& summaries,
+                                            std::string_view query, bool parallel);
 
 // search_file_db with the admission count it printed, for measuring.
 struct SearchOutcome {
   std::vector<FuzzyFileResult> results;
   std::uint64_t total_trying_to_insert = 0;
 };
-SearchOutcome search_file_db_counted(const FileDb& db, std::string_view query, bool parallel);
+SearchOutcome search_file_db_counted(const FileDb& db, const SubtreeSummaries& summaries,
+                                     std::string_view query, bool parallel);
 
 // Whether some full path of the tree of `db`'s first root, its names and
 // separator steps, could consume `query_chars` query characters
@@ -49,12 +53,13 @@ void visit_db(const Query& query, EntryRef entry, const MatchState& parent,
 // What visit_db does from the first root with `initial`, done by walking the
 // entries in ascending id, which in a database numbered in depth-first
 // pre-order (as the scanner numbers it) is the order of visit_db's
-// sequential walk. False, with offers made that are of no use, when the
-// database proves to be in another order, or on the pool when folders nest
-// deeper than a thread's share of entries; search_file_db then starts again
-// with visit_db.
-bool visit_db_in_id_order(const Query& query, const FileDb& db, const MatchState& initial,
-                          const CharMatchTable& table, SharedVisitDbResult& accumulator,
-                          bool parallel);
+// sequential walk, leaving out the subtrees that `summaries` (of `db`, or
+// none) show cannot count. False, with offers made that are of no use, when
+// the database proves to be in another order, or on the pool when folders
+// nest deeper than a thread's share of entries; search_file_db then starts
+// again with visit_db.
+bool visit_db_in_id_order(const Query& query, const FileDb& db, const SubtreeSummaries& summaries,
+                          const MatchState& initial, const CharMatchTable& table,
+                          SharedVisitDbResult& accumulator, bool parallel);
 
 }  // namespace korvane

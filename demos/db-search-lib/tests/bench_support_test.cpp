@@ -104,10 +104,11 @@ TEST(IndexStats, CountsEntriesAndTheirMemory) {
   FileDb short_names, long_names;
   add_path_list(short_names, "r", "a/b\nc\n");
   add_path_list(long_names, "r", "a/b\n" + std::string(100, 'c') + "\n");
-  const IndexStats small = measure_index(short_names);
+  const SubtreeSummaries none;
+  const IndexStats small = measure_index(short_names, none);
   EXPECT_EQ(small.entries, 4u);
   EXPECT_GE(small.bytes, 4 * (sizeof(FileItem) + sizeof(ChildLink)));
-  EXPECT_EQ(measure_index(long_names).bytes, small.bytes + 100);
+  EXPECT_EQ(measure_index(long_names, none).bytes, small.bytes + 100);
 }
 
 TEST(BenchReport, WritesOneJsonLineThatReadsBack) {

@@ -21,10 +21,14 @@ namespace {
 
 using ::testing::UnorderedElementsAreArray;
 
-// A database built from a path list below the root `root`.
+// A database built from a path list below the root `root`, with its summaries.
 struct TestDb {
   FileDb db;
-  TestDb(std::string_view root, std::string_view paths) { bench::add_path_list(db, root, paths); }
+  SubtreeSummaries summaries;
+  TestDb(std::string_view root, std::string_view paths) {
+    bench::add_path_list(db, root, paths);
+    summaries = SubtreeSummaries(db);
+  }
 };
 
 struct Hit {
@@ -57,9 +61,10 @@ struct SearchRun {
   std::string printed;
 };
 
-SearchRun search(const FileDb& db, std::string_view query, bool parallel) {
+SearchRun search(const FileDb& db, const SubtreeSummaries& summaries, std::string_view query,
+                 bool parallel) {
   testing::internal::CaptureStdout();
-  SearchRun run{search_file_db_counted(db, query, parallel), {}};
+  SearchRun run{search_file_db_counted(db, summaries, query, parallel), {}};
   run.printed = testing::internal::GetCapturedStdout();
   return run;
 }
@@ -82,7 +87,7 @@ TEST(SearchFileDb, FindsFilesAndFoldersAlongTheirPaths) {
   const TestDb t("r", HIT_TREE);
   for (const bool parallel : {false, true}) {
     SCOPED_TRACE(parallel ? "parallel" : "sequential");
-    const SearchRun run = search(t.db, "abc", parallel);
+    const SearchRun run = search(t.db, t.summaries, "abc", parallel);
     EXPECT_THAT(hits_of(t.db, run.outcome.results), UnorderedElementsAreArray<Hit>({
                                                         {"r/abc", {2, 3, 4}},
                                                         {"r/abc/c", {2, 3, 6}},
@@ -97,12 +102,12 @@ TEST(SearchFileDb, FindsFilesAndFoldersAlongTheirPaths) {
 
 TEST(SearchFileDb, TheRootIsAHitAndTheFirstNameOfEveryPath) {
   const TestDb t("ab", "x/b\n");
-  const SearchRun run = search(t.db, "abb", false);
+  const SearchRun run = search(t.db, t.summaries, "abb", false);
   EXPECT_THAT(hits_of(t.db, run.outcome.results), UnorderedElementsAreArray<Hit>({
                                                       {"ab/x/b", {0, 1, 5}},
                                                   }));
   EXPECT_EQ(run.outcome.results.size(), 1u);
-  const SearchRun root = search(t.db, "ab", false);
+  const SearchRun root = search(t.db, t.summaries, "ab", false);
   ASSERT_FALSE(root.outcome.results.empty());
   EXPECT_EQ(root.outcome.results.front().file_id, 0u);
   EXPECT_EQ(positions_of(root.outcome.results.front().position),
@@ -112,7 +117,7 @@ TEST(SearchFileDb, TheRootIsAHitAndTheFirstNameOfEveryPath) {
 TEST(SearchFileDb, NoMatchGivesNothingAndPrintsZero) {
   const TestDb t("r", HIT_TREE);
   for (const bool parallel : {false, true}) {
-    const SearchRun run = search(t.db, "zzqq", parallel);
+    const SearchRun run = search(t.db, t.summaries, "zzqq", parallel);
     EXPECT_TRUE(run.outcome.results.empty());
     EXPECT_EQ(run.outcome.total_trying_to_insert, 0u);
     EXPECT_EQ(run.printed, "Total trying to insert: 0\n");
@@ -122,7 +127,7 @@ TEST(SearchFileDb, NoMatchGivesNothingAndPrintsZero) {
 TEST(SearchFileDb, TheCountLineIsOutAtOnceWithStdoutOnAFile) {
   const TestDb t("r", HIT_TREE);
   test_support::StdoutToFile out;
-  (void)search_file_db(t.db, "zzqq", true);
+  (void)search_file_db(t.db, t.summaries, "zzqq", true);
   EXPECT_EQ(out.written(), "Total trying to insert: 0\n");
 }
 
@@ -137,12 +142,12 @@ TEST(SearchFileDb, AQueryLongerThanEveryPathFindsNothing) {
   EXPECT_FALSE(some_path_can_consume(t.db, 17));
   for (const bool parallel : {false, true}) {
     SCOPED_TRACE(parallel ? "parallel" : "sequential");
-    const SearchRun exact = search(t.db, "r/d/zhuangzhuang", parallel);
+    const SearchRun exact = search(t.db, t.summaries, "r/d/zhuangzhuang", parallel);
     EXPECT_THAT(
         hits_of(t.db, exact.outcome.results),
         UnorderedElementsAreArray<Hit>({{"r/d/\xE5\xA3\xAE\xE5\xA3\xAE", {0, 1, 2, 3, 4, 5}}}));
     for (const std::string& query : {std::string("r/d/zhuangzhuangz"), std::string(100'000, 'a')}) {
-      const SearchRun run = search(t.db, query, parallel);
+      const SearchRun run = search(t.db, t.summaries, query, parallel);
       EXPECT_TRUE(run.outcome.results.empty());
       EXPECT_EQ(run.printed, "Total trying to insert: 0\n");
     }
@@ -155,7 +160,7 @@ TEST(SearchFileDb, SequentialTiesKeepTheFirstHitsById) {
   std::string paths;
   for (int i = 0; i < 70; ++i) paths += "f" + std::to_string(100 + i) + "\n";
   const TestDb t("r", paths);
-  const SearchRun run = search(t.db, "f", false);
+  const SearchRun run = search(t.db, t.summaries, "f", false);
   ASSERT_EQ(run.outcome.results.size(), MAX_RESULTS);
   std::vector<std::string> kept, first;
   for (const FuzzyFileResult& result : run.outcome.results) {
@@ -221,9 +226,9 @@ TEST(SearchFileDb, SequentialSearchIsDeterministic) {
   const TestDb t("root", generated_tree());
   for (const std::string_view query : QUERIES) {
     SCOPED_TRACE(query);
-    const SearchRun first = search(t.db, query, false);
+    const SearchRun first = search(t.db, t.summaries, query, false);
     for (int i = 0; i < 2; ++i) {
-      const SearchRun again = search(t.db, query, false);
+      const SearchRun again = search(t.db, t.summaries, query, false);
       ASSERT_EQ(again.outcome.results.size(), first.outcome.results.size());
       for (std::size_t k = 0; k < first.outcome.results.size(); ++k) {
         EXPECT_EQ(again.outcome.results[k].file_id, first.outcome.results[k].file_id);
@@ -298,14 +303,15 @@ TEST(SearchFileDb, ParallelSearchKeepsTheSequentialHitsEveryRun) {
     const TestDb t("root", c.paths);
     for (const std::string_view query : c.queries) {
       SCOPED_TRACE(testing::Message() << c.what << ": " << query);
-      const std::vector<FuzzyFileResult> sequential = search(t.db, query, false).outcome.results;
+      const std::vector<FuzzyFileResult> sequential =
+          search(t.db, t.summaries, query, false).outcome.results;
       ASSERT_FALSE(sequential.empty());
       if (c.tied_through) {
         ASSERT_EQ(sequential.size(), MAX_RESULTS);
         ASSERT_EQ(sequential.front().score, sequential.back().score);
       }
       for (int run = 0; run < 30; ++run) {
-        expect_same_results(search(t.db, query, true).outcome.results, sequential);
+        expect_same_results(search(t.db, t.summaries, query, true).outcome.results, sequential);
         if (HasFailure()) return;
       }
     }
@@ -320,7 +326,7 @@ TEST(SearchFileDb, PositionsPointAtTheMatchedCharactersOfTheFullPath) {
   for (const std::string_view query : {"abc", "lbpy", "test.py", "src/lib"}) {
     SCOPED_TRACE(query);
     std::size_t checked = 0;
-    for (const FuzzyFileResult& result : search(t.db, query, true).outcome.results) {
+    for (const FuzzyFileResult& result : search(t.db, t.summaries, query, true).outcome.results) {
       const std::string path = t.db.full_path(result.file_id);
       if (std::any_of(path.begin(), path.end(), [](char c) { return c & 0x80; })) continue;
       std::string picked;
@@ -353,8 +359,9 @@ TEST(SearchFileDb, SearchesTreesThousandsOfLevelsDeep) {
     id += 2;
   }
   db.add_file(id, static_cast<std::int32_t>(parent), "needle", false);
-  const SearchRun sequential = search(db, "needle", false);
-  const SearchRun parallel = search(db, "needle", true);
+  const SubtreeSummaries summaries(db);
+  const SearchRun sequential = search(db, summaries, "needle", false);
+  const SearchRun parallel = search(db, summaries, "needle", true);
   ASSERT_EQ(sequential.outcome.results.size(), 1u);
   EXPECT_EQ(sequential.outcome.results[0].file_id, id);
   ASSERT_EQ(parallel.outcome.results.size(), 1u);
@@ -453,12 +460,13 @@ SearchOutcome unpruned_walk(const FileDb& db, std::string_view query) {
 // names matched through their readings too.
 TEST(SearchFileDb, LeavingOutWhatCannotCountChangesNothing) {
   const TestDb t("root", generated_tree_sorted());
-  ASSERT_FALSE(t.db.subtree_summaries.empty());
+  ASSERT_FALSE(t.summaries.empty());
   std::vector<std::string_view> queries = QUERIES;
   queries.insert(queries.end(), {"bj", "shuju", "beijingshuju", "bjsj", "datapy"});
   for (const std::string_view query : queries) {
     SCOPED_TRACE(query);
-    expect_same_outcome(search(t.db, query, false).outcome, unpruned_walk(t.db, query));
+    expect_same_outcome(search(t.db, t.summaries, query, false).outcome,
+                        unpruned_walk(t.db, query));
   }
 }
 
@@ -474,7 +482,8 @@ TEST(SearchFileDb, WalkInIdOrderAgreesWithThePlainWalkOnARealTree) {
   testing::internal::CaptureStdout();  // the scanner's progress lines
   Scanner(db).scan(real_tree, window);
   testing::internal::GetCapturedStdout();
-  ASSERT_FALSE(db.subtree_summaries.empty());
+  const SubtreeSummaries summaries(db);
+  ASSERT_FALSE(summaries.empty());
   for (const std::string& query : queries_from(db, 200)) {
     SCOPED_TRACE(query);
     const SearchOutcome plain = plain_walk(db, query);
@@ -482,11 +491,12 @@ TEST(SearchFileDb, WalkInIdOrderAgreesWithThePlainWalkOnARealTree) {
       const SearchOutcome in_id_order =
           walk_with(query, [&](const Query& q, const MatchState& initial,
                                const CharMatchTable& table, SharedVisitDbResult& accumulator) {
-            ASSERT_TRUE(visit_db_in_id_order(q, db, initial, table, accumulator, parallel));
+            ASSERT_TRUE(
+                visit_db_in_id_order(q, db, summaries, initial, table, accumulator, parallel));
           });
       if (!parallel) {
         expect_same_outcome(in_id_order, plain);
-        expect_same_outcome(search(db, query, false).outcome, plain);
+        expect_same_outcome(search(db, summaries, query, false).outcome, plain);
         expect_same_outcome(plain, unpruned_walk(db, query));
         continue;
       }
@@ -526,10 +536,10 @@ TEST(SearchFileDb, SkippedSubtreesLoseNoHit) {
     SCOPED_TRACE(c.what);
     const TestDb t("r", filler + "top/" + std::string(c.paths) + "qz\n");
     ASSERT_EQ(t.db.file_name(2), "top");
-    ASSERT_THAT(t.db.subtree_summaries,
+    ASSERT_THAT(t.summaries.all(),
                 testing::Contains(testing::Field(&SubtreeSummary::folder, FileId{2})));
     const SearchOutcome plain = plain_walk(t.db, c.query);
-    const SearchOutcome skipping = search(t.db, c.query, false).outcome;
+    const SearchOutcome skipping = search(t.db, t.summaries, c.query, false).outcome;
     expect_same_outcome(skipping, plain);
     std::vector<std::string> paths;
     for (const Hit& hit : hits_of(t.db, skipping.results)) paths.push_back(hit.path);
@@ -543,15 +553,16 @@ TEST(SearchFileDb, SkippedSubtreesLoseNoHit) {
 TEST(SearchFileDb, ADatabaseOutOfPreOrderIsWalkedThePlainWay) {
   const TestDb t("root", "a/x\nb/y\na/abc\n");
   const TestDb generated("root", generated_tree());
-  for (const FileDb* db : {&t.db, &generated.db}) {
+  for (const TestDb* db : {&t, &generated}) {
     for (const std::string_view query : {"abc", "ay", "lbpy"}) {
       SCOPED_TRACE(query);
-      const SearchOutcome plain = plain_walk(*db, query);
+      const SearchOutcome plain = plain_walk(db->db, query);
       walk_with(query, [&](const Query& q, const MatchState& initial, const CharMatchTable& table,
                            SharedVisitDbResult& accumulator) {
-        EXPECT_FALSE(visit_db_in_id_order(q, *db, initial, table, accumulator, false));
+        EXPECT_FALSE(
+            visit_db_in_id_order(q, db->db, db->summaries, initial, table, accumulator, false));
       });
-      expect_same_outcome(search(*db, query, false).outcome, plain);
+      expect_same_outcome(search(db->db, db->summaries, query, false).outcome, plain);
     }
   }
 }

@@ -16,13 +16,15 @@ SearchResultSummary load_db(std::string root, DbStateContainer& state, Window& w
   }
 
   // The scan can take minutes; searches and detail requests must not wait on
-  // the mutex for it, so the new database is built unlocked and stored whole.
+  // the mutex for it, so the new database and its summaries are built
+  // unlocked and stored whole.
   FileDb db;
   {
     Scanner scanner(db);
     scanner.scan(root, window);
   }
   db.check();
+  SubtreeSummaries summaries(db);
 
   // Should another load have stored a database meanwhile, this one replaces it
   // together with its results, so the state never mixes the two. The old one
@@ -30,7 +32,7 @@ SearchResultSummary load_db(std::string root, DbStateContainer& state, Window& w
   std::optional<DbState> replaced;
   {
     auto guard = state.state.lock();
-    replaced = std::exchange(*guard, DbState{std::move(db), {}});
+    replaced = std::exchange(*guard, DbState{std::move(db), std::move(summaries), {}});
   }
   return {};
 }
@@ -45,7 +47,7 @@ SearchResultSummary search_db(std::string query, DbStateContainer& state) {
   // The pool's threads read the database without a lock of their own; holding
   // the mutex for the whole search keeps every writer out meanwhile.
   DbState& loaded = **guard;
-  loaded.results = search_file_db(loaded.db, query, true);
+  loaded.results = search_file_db(loaded.db, loaded.summaries, query, true);
   return {std::move(query), loaded.results.size()};
 }
 

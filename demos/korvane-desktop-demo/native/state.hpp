@@ -11,6 +11,7 @@
 
 #include "db/file_db.hpp"
 #include "db_search.hpp"
+#include "subtree_summaries.hpp"
 
 namespace korvane {
 
@@ -43,11 +44,13 @@ class Mutex {
   T value_{};
 };
 
-// The loaded database and the results of the last search with a non-empty
-// query, best first. Every result names an entry of `db`: the two are only
-// ever stored together, and `db` never changes once stored.
+// The loaded database, its subtree summaries and the results of the last
+// search with a non-empty query, best first. Every result names an entry of
+// `db`, and the summaries describe it: the three are only ever stored
+// together, and `db` never changes once stored.
 struct DbState {
   FileDb db;
+  SubtreeSummaries summaries;
   std::vector<FuzzyFileResult> results;
 };
 

@@ -1,7 +1,5 @@
 #include "db/file_db.hpp"
 
-#include <algorithm>
-
 #include "fatal.hpp"
 
 namespace korvane {
@@ -29,7 +27,6 @@ bool FileDb::file_id_exists(FileId id) const {
 FileId FileDb::add_file(FileId id, std::int32_t parent, std::string_view name, bool is_folder) {
   if (file_id_exists(id)) fatal("id already exists");
   const std::uint16_t flags = is_folder ? FileEntry::FOLDER_FLAG : 0;
-  if (!subtree_summaries.empty()) subtree_summaries = {};
   files.insert(FileItem{id, FileEntry{ShortString(name), parent, flags}}, false);
   if (!file_id_exists(id)) fatal("assertion failed: self.file_id_exists(id)");
   children.insert(ChildLink{static_cast<std::uint32_t>(parent), id}, false);
@@ -79,58 +76,6 @@ std::string FileDb::full_path(FileId id) const {
 
 std::string FileDb::file_name(FileId id) const {
   return std::string(get(id).name());
-}
-
-void FileDb::summarize_subtrees() {
-  subtree_summaries = {};
-  if (roots.empty()) return;
-  // A folder whose subtree is being passed through, with what lies below it
-  // so far.
-  struct Open {
-    FileId id;
-    CharMask chars = 0;
-    std::size_t entries = 0;
-  };
-  std::vector<Open> open;
-  std::vector<SubtreeSummary> summaries;
-  FileId previous = 0;
-  bool started = false;
-  // Closes the innermost open folder; its subtree ends at `previous`.
-  auto close = [&] {
-    const Open done = open.back();
-    open.pop_back();
-    if (done.entries >= MIN_SUMMARIZED_SUBTREE) {
-      summaries.push_back({done.id, previous, done.chars | char_mask_bit(PATH_SEPARATOR)});
-    }
-    if (!open.empty()) {
-      open.back().chars |= done.chars;
-      open.back().entries += done.entries;
-    }
-  };
-  // Out of pre-order, the summaries stay empty.
-  for (const TTree<FileItem>::Node* node : file_nodes_in_id_order()) {
-    for (const FileItem& item : std::span(node->data)) {
-      if (open.empty()) {
-        // Only the first root starts the walk; nothing may come after it.
-        if (started || item.id != roots.front() || item.entry.parent != NO_PARENT) return;
-      } else {
-        while (!open.empty() && static_cast<std::int32_t>(open.back().id) != item.entry.parent) {
-          close();
-        }
-        if (open.empty()) return;
-        open.back().chars |= name_char_mask(item.entry.name.view());
-        ++open.back().entries;
-      }
-      if (item.entry.is_folder()) open.push_back({item.id});
-      previous = item.id;
-      started = true;
-    }
-  }
-  while (!open.empty()) close();
-  // Folders close after their subfolders; the search looks them up by id.
-  std::ranges::sort(summaries, {}, &SubtreeSummary::folder);
-  summaries.shrink_to_fit();
-  subtree_summaries = std::move(summaries);
 }
 
 std::vector<const TTree<FileItem>::Node*> FileDb::file_nodes_in_id_order() const {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "db/short_string.hpp"
-#include "fuzzy/char_mask.hpp"
 #include "ttree.hpp"
 
 namespace korvane {
@@ -58,18 +57,6 @@ struct ChildLink {
   FileId child;
 
   friend auto operator<=>(const ChildLink&, const ChildLink&) = default;
-};
-
-// What lies below one folder of a database numbered in depth-first
-// pre-order: its subtree is the entries with ids from the folder's to `last`,
-// and `chars` holds the name_char_mask of every name in it (the folder's own
-// excluded) together with the bit of PATH_SEPARATOR, which the steps between
-// those names consume. A search skips a subtree whose names lack a
-// character it still needs.
-struct SubtreeSummary {
-  FileId folder;
-  FileId last;
-  CharMask chars;
 };
 
 class FileDb;
@@ -150,12 +137,6 @@ class FileDb {
   std::vector<FileId> roots;
   TTree<FileItem> files;
   TTree<ChildLink> children;
-  // In ascending folder id, for the folders with at least
-  // MIN_SUMMARIZED_SUBTREE entries below them; smaller subtrees cost less to
-  // walk than to summarise. Filled by summarize_subtrees, emptied by every
-  // add, so it never describes a database that has changed since.
-  std::vector<SubtreeSummary> subtree_summaries;
-  static constexpr std::size_t MIN_SUMMARIZED_SUBTREE = 8;
 
   bool file_id_exists(FileId id) const;
 
@@ -164,13 +145,6 @@ class FileDb {
   FileId add_file(FileId id, std::int32_t parent, std::string_view name, bool is_folder);
   // Adds a folder without parent and appends it to `roots`.
   FileId add_root(FileId id, std::string_view name);
-
-  // Fills `subtree_summaries` when the database is numbered in depth-first
-  // pre-order from its first root, as the scanner numbers it: the first
-  // entry in id order is that root and every later entry's folder is open
-  // (it or one of its folders is the entry before it). Otherwise leaves
-  // `subtree_summaries` empty. One pass over the entries in id order.
-  void summarize_subtrees();
 
   // The nodes of `files` that hold entries, in ascending id: each node's
   // items are in ascending id, and every node's ids follow the one before.

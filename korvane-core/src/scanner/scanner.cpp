@@ -45,9 +45,6 @@ void Scanner::scan(std::string_view root, Window& window) {
   db.add_root(0, is_valid_utf8(stored) ? std::string(stored) : sanitize_utf8(stored));
   // The walk reports no failure: an unlistable root leaves the root alone.
   (void)scan_dir(listed, 0, window);
-  // The scan numbers entries in pre-order; the search skips what the
-  // summaries rule out.
-  db.summarize_subtrees();
 }
 
 int Scanner::scan_dir(const std::string& path, FileId parent, Window& window) {

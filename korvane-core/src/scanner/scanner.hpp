@@ -41,8 +41,7 @@ class Scanner {
   FileId next_id();
 
   // Stores `root` without one trailing "/" as the root entry 0 and walks it.
-  // Reports no failure: an unlistable root leaves the root alone. Then
-  // summarises the subtrees (FileDb::summarize_subtrees).
+  // Reports no failure: an unlistable root leaves the root alone.
   void scan(std::string_view root, Window& window);
 
   // Adds everything below folder `path`, whose entry is `parent`, in

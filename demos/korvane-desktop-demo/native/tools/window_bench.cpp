@@ -228,7 +228,9 @@ class BenchPlugin : public korvane::shell::Plugin {
     std::size_t entries = 0;
     {
       auto guard = state_.state.lock();
-      if (guard->has_value()) entries = korvane::bench::measure_index((*guard)->db).entries;
+      if (guard->has_value()) {
+        entries = korvane::bench::measure_index((*guard)->db, (*guard)->summaries).entries;
+      }
     }
     std::vector<Trace::Phase> phases = trace_.phases();
 
