@@ -280,7 +280,8 @@ TEST(Scanner, WhatAWorkerThrowsReachesTheScanAndTheWorkersStop) {
         thrown.notify_all();
         throw std::bad_alloc();
       }
-      if (where != "/r") thrown.wait_for(lock, std::chrono::seconds(10), [&] { return worker_threw; });
+      if (where != "/r")
+        thrown.wait_for(lock, std::chrono::seconds(10), [&] { return worker_threw; });
     };
     FileDb db;
     Scanner scanner(db, lister);
@@ -713,7 +714,7 @@ TEST(ScannerOnDisk, UnderADescriptorLimitEveryFolderIsIndexed) {
   for (const std::string& text : limited) ASSERT_EQ(text, alone);
   EXPECT_EQ(scanner_entries(root_alone), 1u);
   EXPECT_EQ(log, "[warning] left out the contents of folder " + dir.path +
-                           ": Too many open files, with no other folder open\n");
+                     ": Too many open files, with no other folder open\n");
 }
 
 TEST(MessagePayload, IsAnObjectWithOneMessage) {

@@ -1,9 +1,8 @@
 #include "scanner/folder_prefetch.hpp"
 
 #include <sched.h>
-#include <sys/resource.h>
-
 #include <spdlog/spdlog.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
