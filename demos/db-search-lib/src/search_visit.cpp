@@ -1,7 +1,5 @@
 #include "search_visit.hpp"
 
-#include <optional>
-
 namespace korvane {
 namespace {
 
@@ -24,13 +22,6 @@ void visit_folder(const Search& search, FileId id, std::string_view name, const 
     offer_result(search.accumulator, id, best.score, best.positions);
   }
   step_into_folder(search, state);
-}
-
-void visit_file(const Search& search, EntryRef entry, const MatchState& parent, MatchState& scratch,
-                double floor, std::span<const double> bounds) {
-  const std::optional<Candidate> best =
-      match_file(entry.name(), search.query, parent, search.table, scratch, floor, bounds);
-  if (best) offer_result(search.accumulator, entry.id, best->score, best->positions);
 }
 
 }  // namespace korvane

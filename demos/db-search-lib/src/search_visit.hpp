@@ -2,6 +2,7 @@
 
 #include <oneapi/tbb/enumerable_thread_specific.h>
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,13 @@ void visit_folder(const Search& search, FileId id, std::string_view name, const 
 // is answered unscored (see the argument above the walk in db_search.cpp).
 // `scratch` is the calling thread's working state; no match spans two
 // visits, so whatever else that thread runs meanwhile may use it too.
-// `bounds`, if not empty, are ascii_file_score_bounds(parent).
-void visit_file(const Search& search, EntryRef entry, const MatchState& parent, MatchState& scratch,
-                double floor, std::span<const double> bounds = {});
+// `bounds`, if not empty, are ascii_file_score_bounds(parent). Defined here,
+// since it runs once a file in the walks' innermost loops.
+inline void visit_file(const Search& search, EntryRef entry, const MatchState& parent,
+                       MatchState& scratch, double floor, std::span<const double> bounds = {}) {
+  const std::optional<Candidate> best =
+      match_file(entry.name(), search.query, parent, search.table, scratch, floor, bounds);
+  if (best) offer_result(search.accumulator, entry.id, best->score, best->positions);
+}
 
 }  // namespace korvane
