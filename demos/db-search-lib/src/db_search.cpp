@@ -25,7 +25,8 @@ namespace {
 // The search answers with the heap's content and the count of offers that
 // passed its shared-lock test. An entry may go unscored, or a whole subtree
 // unwalked, when it provably could make no offer that changes either. Three
-// leave-outs do so, each resting on invariants kept elsewhere:
+// leave-outs do so (below the list); the invariants they rest on, each kept
+// elsewhere, are these:
 //
 // - Refused before counting. Once the heap is full, an offer that does not
 //   rank above its lowest result is refused at the shared-lock test, before
