@@ -134,6 +134,14 @@ class Session:
                                 text=True)
         return result.stdout.strip()
 
+    def capture(self, window):
+        """The window's pixels as they are now."""
+        result = subprocess.run([self.x11_probe, "ppm", window], env=self.env,
+                                capture_output=True)
+        if result.returncode != 0:
+            fail("cannot read the window's pixels")
+        return Frame(result.stdout)
+
     def mapped(self, window):
         return self.probe("mapped", window) == "yes"
 
@@ -177,6 +185,59 @@ class Session:
                 return json.load(f)
         except (OSError, ValueError, RecursionError):  # RecursionError: the deep file
             return None
+
+
+class Frame:
+    """One capture of a window: rows of RGB bytes."""
+
+    def __init__(self, data):
+        magic, size, depth, self.pixels = data.split(b"\n", 3)
+        if magic != b"P6" or depth != b"255":
+            fail("x11_probe wrote no PPM")
+        self.width, self.height = map(int, size.split())
+
+    def rgb(self, x, y):
+        i = (y * self.width + x) * 3
+        return self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
+
+    def background(self, y0, y1):
+        """The brightness (sum of channels) most common in the rows [y0, y1)."""
+        samples = [sum(self.rgb(x, y)) for y in range(y0, y1) for x in range(0, self.width, 7)]
+        return max(set(samples), key=samples.count)
+
+    def ink_columns(self, x0, x1, y0, y1, background, darker=150):
+        """The columns in [x0, x1) holding a pixel well darker than `background`."""
+        return [x for x in range(x0, x1)
+                if any(sum(self.rgb(x, y)) < background - darker for y in range(y0, y1))]
+
+    def count(self, colour, y0, y1):
+        return sum(near(self.rgb(x, y), colour, 8) for y in range(y0, y1)
+                   for x in range(self.width))
+
+
+def is_blue(rgb):
+    """A shade of the component kit's primary blue (25, 118, 210)."""
+    r, _, b = rgb
+    return b > 150 and b - r > 100
+
+
+def near(a, b, tolerance=24):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+def folder_button(frame):
+    """The centre of the loading screen's button, a block filled with the component kit's
+    primary blue, in window coordinates; None while there is none."""
+    # Any shade of it: the button may be hovered or show its focus ripple.
+    blue = [(x, y) for y in range(0, frame.height, 2) for x in range(0, frame.width, 2)
+            if is_blue(frame.rgb(x, y))]
+    if len(blue) < 500:
+        return None
+    xs, ys = [x for x, _ in blue], [y for _, y in blue]
+    area = (max(xs) - min(xs) + 2) * (max(ys) - min(ys) + 2) // 4
+    if len(blue) < area * 3 // 4:  # the spinner's arc, not a filled block
+        return None
+    return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
 
 
 def check(condition, message):
@@ -314,9 +375,9 @@ def run(mode, program, x11_probe, settings=None):
             session.xdotool("key", "--window", chooser, "Escape")
             wait_for("the chooser to close", lambda: not session.mapped(chooser))
             # The loading screen offers the chooser again with a button filled with the page's
-            # primary blue, far more of it than the spinner's thin arc.
+            # primary blue, where the spinner was only a thin arc of it.
             wait_for("the page's button to choose a folder",
-                     lambda: int(session.probe("colour", window, BLUE) or 0) > 3000)
+                     lambda: folder_button(session.capture(window)))
             # The loading screen, away from its middle: the view's own menu would offer to
             # go back, forward or reload.
             check_no_menu(session, window, 60, 60, "the loading screen")

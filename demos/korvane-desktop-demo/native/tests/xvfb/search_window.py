@@ -20,7 +20,8 @@ import subprocess
 import sys
 import time
 
-from desktop_session import SETTINGS, Session, check, check_no_menu, fail, wait_for
+from desktop_session import (SETTINGS, Session, check, check_no_menu, fail, folder_button,
+                             near, wait_for)
 
 SELECTION = (0xbe, 0xd7, 0xf4)  # selected text in the search input
 FOCUS_BORDER = "3b82f6"  # the search input's border while it has the focus
@@ -41,47 +42,10 @@ printf '%s\\n' "$1" >> "$HOME/opened.txt"
 """
 
 
-class Frame:
-    """One capture of a window: rows of RGB bytes."""
-
-    def __init__(self, data):
-        magic, size, depth, self.pixels = data.split(b"\n", 3)
-        if magic != b"P6" or depth != b"255":
-            fail("x11_probe wrote no PPM")
-        self.width, self.height = map(int, size.split())
-
-    def rgb(self, x, y):
-        i = (y * self.width + x) * 3
-        return self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
-
-    def background(self, y0, y1):
-        """The brightness (sum of channels) most common in the rows [y0, y1)."""
-        samples = [sum(self.rgb(x, y)) for y in range(y0, y1) for x in range(0, self.width, 7)]
-        return max(set(samples), key=samples.count)
-
-    def ink_columns(self, x0, x1, y0, y1, background, darker=150):
-        """The columns in [x0, x1) holding a pixel well darker than `background`."""
-        return [x for x in range(x0, x1)
-                if any(sum(self.rgb(x, y)) < background - darker for y in range(y0, y1))]
-
-    def count(self, colour, y0, y1):
-        return sum(near(self.rgb(x, y), colour, 8) for y in range(y0, y1)
-                   for x in range(self.width))
-
-    def matched_rows(self, y0, y1):
-        """The rows in [y0, y1) holding characters drawn in the matched colour."""
-        return [y for y in range(y0, y1)
-                if any(near(self.rgb(x, y), MATCHED) for x in range(self.width))]
-
-
-def is_blue(rgb):
-    """A shade of the component kit's primary blue (25, 118, 210)."""
-    r, _, b = rgb
-    return b > 150 and b - r > 100
-
-
-def near(a, b, tolerance=24):
-    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+def matched_rows(frame, y0, y1):
+    """The rows in [y0, y1) holding characters drawn in the matched colour."""
+    return [y for y in range(y0, y1)
+            if any(near(frame.rgb(x, y), MATCHED) for x in range(frame.width))]
 
 
 def runs(columns, gap=10):
@@ -137,11 +101,7 @@ class SearchSession(Session):
         shutil.rmtree(self.fixture, ignore_errors=True)
 
     def frame(self):
-        result = subprocess.run([self.x11_probe, "ppm", self.window], env=self.env,
-                                capture_output=True)
-        if result.returncode != 0:
-            fail("cannot read the window's pixels")
-        return Frame(result.stdout)
+        return self.capture(self.window)
 
     def count(self, colour):
         return int(self.probe("colour", self.window, colour) or 0)
@@ -160,19 +120,7 @@ class SearchSession(Session):
             return []
 
     def choose_folder_button(self):
-        """The centre of the loading screen's button, a block filled with the component kit's
-        primary blue, in window coordinates; None while there is none."""
-        frame = self.frame()
-        # Any shade of it: the button may be hovered or show its focus ripple.
-        blue = [(x, y) for y in range(0, frame.height, 2) for x in range(0, frame.width, 2)
-                if is_blue(frame.rgb(x, y))]
-        if len(blue) < 500:
-            return None
-        xs, ys = [x for x, _ in blue], [y for _, y in blue]
-        area = (max(xs) - min(xs) + 2) * (max(ys) - min(ys) + 2) // 4
-        if len(blue) < area * 3 // 4:  # the spinner's arc, not a filled block
-            return None
-        return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
+        return folder_button(self.frame())
 
     def cancel_then_choose_again(self):
         """Cancels the first folder chooser; the loading screen then offers a button that opens
@@ -215,14 +163,19 @@ class SearchSession(Session):
         self.xdotool("type", "--delay", "20", query)
         self.wait_for_rows()
 
-    def wait_for_rows(self):
+    def steady(self, what, measure, ready=bool):
+        """The value of `measure` once four readings in a row agree and it is `ready`."""
         seen = []
 
         def settled():
-            seen.append(self.matched())
-            return len(seen) >= 4 and seen[-1] > 0 and len(set(seen[-4:])) == 1
+            seen.append(measure())
+            return len(seen) >= 4 and ready(seen[-1]) and all(v == seen[-1] for v in seen[-4:])
 
-        wait_for("the rows", settled)
+        wait_for(what, settled)
+        return seen[-1]
+
+    def wait_for_rows(self):
+        self.steady("the rows", self.matched, lambda count: count > 0)
 
     def press(self, keys, expect):
         before = len(self.opened())
@@ -269,7 +222,7 @@ def long_names_end_in_ellipsis(s):
     """A cut name ends in "…" like a cut path: its last glyphs have no ink in their upper part."""
     s.search("zq")
     frame = s.frame()
-    rows = frame.matched_rows(s.header_top + 40, s.header_top + 80)
+    rows = matched_rows(frame, s.header_top + 40, s.header_top + 80)
     top, bottom = rows[0], rows[-1]
     upper = top + max(2, (bottom - top) * 2 // 5)
     background = frame.background(top, bottom + 1)
@@ -445,17 +398,21 @@ def long_query_stops_before_clear_button(s):
     """A query too long for the field is cut short of the field's clear button, with a gap."""
     band = (s.header_top - 50, s.header_top - 20)  # the search field's text
 
-    def ink(query):
-        s.xdotool("key", "ctrl+a", "BackSpace")
-        s.xdotool("type", "--delay", "5", query)
-        s.xdotool("key", "Home")
-        time.sleep(0.5)
+    def columns():  # the ink of the field's right half, up to its border
         frame = s.frame()
         # Up to the field's right border, the focus blue, past the clear button.
         border = max(x for x in range(frame.width) for y in range(*band)
                      if near(frame.rgb(x, y), (0x3b, 0x82, 0xf6), 16))
         background = frame.background(*band)
         return frame.ink_columns(frame.width // 2, border - 2, *band, background)
+
+    def ink(query):
+        s.xdotool("key", "ctrl+a", "BackSpace")
+        # Empty, the field shows no clear button.
+        wait_for("the field to be empty", lambda: not columns())
+        s.xdotool("type", "--delay", "5", query)
+        s.xdotool("key", "Home")
+        return s.steady(f"{query[:8]}... drawn in the field", columns)
 
     button = ink("W")
     long = ink("W" * 70)
@@ -504,7 +461,7 @@ def run(program, x11_probe, names):
         s.search("zq")
         # The grid's 40 px header lies just above its first row, whose text starts about
         # 15 px below the row's top.
-        s.header_top = s.frame().matched_rows(0, 300)[0] - 15 - 40
+        s.header_top = matched_rows(s.frame(), 0, 300)[0] - 15 - 40
         for check_one in CHECKS:
             if names and check_one.__name__ not in names:
                 continue
