@@ -1,27 +1,26 @@
-import ReactDataGridModule from "@inovua/reactdatagrid-community";
-import type { TypeComputedProps } from "@inovua/reactdatagrid-community/types";
 import DescriptionOutlined from "@mui/icons-material/DescriptionOutlined";
 import FolderOutlined from "@mui/icons-material/FolderOutlined";
-import {
-  forwardRef,
-  useEffect,
-  useImperativeHandle,
-  useLayoutEffect,
-  useMemo,
-  useRef,
-  useState,
-} from "react";
-import type { MutableRefObject } from "react";
+import CircularProgress from "@mui/material/CircularProgress";
+import { DataGrid, GridOverlay, useGridApiRef } from "@mui/x-data-grid";
+import type {
+  GridCellParams,
+  GridColDef,
+  GridColumnVisibilityModel,
+  GridEventListener,
+  GridRowSelectionModel,
+  GridSortModel,
+  MuiEvent,
+} from "@mui/x-data-grid";
+import { forwardRef, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
+import type { KeyboardEvent, MouseEvent } from "react";
 import { usePage } from "./context";
 import { renderHighlight } from "./highlight";
+import type { HighlightedText } from "./highlight";
 import type { SearchResultSummary } from "./native";
+import { shownOrder, wantsNextRows } from "./resultOrder";
+import type { ColumnField, SortWish } from "./resultOrder";
 import { makeDataSource } from "./resultSource";
 import type { ListRecord, ResultRow } from "./resultSource";
-
-// Under "type": "module" the grid's CommonJS default export arrives as the
-// module object.
-const ReactDataGrid =
-  (ReactDataGridModule as unknown as { default?: typeof ReactDataGridModule }).default ?? ReactDataGridModule;
 
 export interface ResultListHandle {
   selectNext(): void;
@@ -29,193 +28,285 @@ export interface ResultListHandle {
   open(mode: "open" | "openFolder"): void;
 }
 
-const COLUMNS = [
+/** What the user made of the columns, kept from one query's list to the next. */
+export interface ColumnLayout {
+  widths: Partial<Record<ColumnField, number>>;
+  visibility: GridColumnVisibilityModel;
+}
+
+export const newColumnLayout = (): ColumnLayout => ({ widths: {}, visibility: {} });
+
+/** Rows a request asks for. */
+const LIMIT = 50;
+
+/** The whole text of a cut cell shows as its tooltip; a text that fits needs none. */
+function titleIfCut(event: MouseEvent<HTMLElement>) {
+  const text = event.currentTarget;
+  if (text.scrollWidth > text.clientWidth) text.title = text.textContent ?? "";
+  else text.removeAttribute("title");
+}
+
+function CellText({ value }: { value: HighlightedText }) {
+  return (
+    <span className="cell-text" onMouseEnter={titleIfCut}>
+      {renderHighlight(value)}
+    </span>
+  );
+}
+
+const COLUMNS: (GridColDef<ResultRow> & { field: ColumnField; flex: number })[] = [
   {
-    name: "fileName",
-    header: "Name",
+    field: "fileName",
+    headerName: "Name",
     minWidth: 50,
-    defaultFlex: 1,
-    render: ({ data }: { data: ResultRow }) => (
+    flex: 1,
+    renderCell: ({ row }) => (
       <div className="name-cell">
-        {data.fileName.isFolder ? (
+        {row.fileName.isFolder ? (
           <FolderOutlined fontSize="small" />
         ) : (
           <DescriptionOutlined fontSize="small" />
         )}
-        <span className="name-cell-text">{renderHighlight(data.fileName.name)}</span>
+        <CellText value={row.fileName.name} />
       </div>
     ),
   },
   {
-    name: "path",
-    header: "Path",
+    field: "path",
+    headerName: "Path",
     minWidth: 50,
-    defaultFlex: 2,
-    render: ({ data }: { data: ResultRow }) => renderHighlight(data.path),
+    flex: 2,
+    renderCell: ({ row }) => <CellText value={row.path} />,
   },
 ];
 
-const TOTAL_FLEX = COLUMNS.reduce((total, column) => total + column.defaultFlex, 0);
-
-/** The columns at fixed widths: each its flex share of `width`. */
-function columnsAtShares(width: number) {
-  let left = width;
-  return COLUMNS.map((column, i) => {
-    const share = i === COLUMNS.length - 1 ? left : Math.round((width * column.defaultFlex) / TOTAL_FLEX);
-    left -= share;
-    return { ...column, defaultFlex: undefined, defaultWidth: Math.max(column.minWidth, share) };
+/** The columns, each at the width the user gave it, else at its share. */
+function columnsFor(layout: ColumnLayout): GridColDef<ResultRow>[] {
+  return COLUMNS.map((column) => {
+    const width = layout.widths[column.field];
+    return width === undefined ? column : { ...column, flex: undefined, width };
   });
 }
 
-const SCROLL_PROPS = { autoHide: false, alwaysShowTrack: true };
+const rowId = (row: ResultRow) => row.path.text;
 
-/** The width of the list on screen now, before a new one replaces it, if there is one. */
-function gridWidthNow(): number | null {
-  const root = document.querySelector(".result-list")?.firstElementChild;
-  return root ? root.clientWidth || null : null;
+/** The grid's load mask: over the rows while they load. */
+function LoadMask() {
+  return (
+    <GridOverlay className="load-mask">
+      <CircularProgress className="load-mask-spinner" size={24} />
+      <span>Loading</span>
+    </GridOverlay>
+  );
 }
+
+const SLOTS = { loadingOverlay: LoadMask };
+const LOCALE_TEXT = { noRowsLabel: "No records available" };
+
+// The page's own keys move and open the selection wherever the focus is; the
+// grid's navigation would move its focused cell apart from the selection.
+const PAGE_KEYS = new Set(["ArrowUp", "ArrowDown", "Enter"]);
+function leaveKeysToThePage(_params: GridCellParams, event: MuiEvent<KeyboardEvent>) {
+  if (PAGE_KEYS.has(event.key)) event.defaultMuiPrevented = true;
+}
+
+// No zebra and no hover colour: a row is marked only by being selected.
+const GRID_STYLE = {
+  "& .MuiDataGrid-row:hover": { backgroundColor: "transparent" },
+  "& .MuiDataGrid-row.Mui-selected, & .MuiDataGrid-row.Mui-selected:hover": {
+    backgroundColor: "rgba(25, 118, 210, 0.08)",
+  },
+};
 
 /** The hits of one settled query, best first; made anew for every query. */
-export const ResultList = forwardRef<ResultListHandle, { query: string }>(function ResultList(
-  { query },
-  ref,
-) {
-  const { shell } = usePage();
-  const list = useRef<ListRecord>({ replaced: false, rows: [] }).current;
-  const [rows, setRows] = useState<ResultRow[]>([]);
-  const [summary, setSummary] = useState<Pick<SearchResultSummary, "count">>({ count: 0 });
-  const [selectedIndex, setSelectedIndexState] = useState(0);
-  const selected = useRef(0);
-  const [searchDone, setSearchDone] = useState(false);
-  const [pageDone, setPageDone] = useState(true);
-  const grid = useRef<MutableRefObject<TypeComputedProps | null> | null>(null);
+export const ResultList = forwardRef<ResultListHandle, { query: string; layout: ColumnLayout }>(
+  function ResultList({ query, layout }, ref) {
+    const { shell } = usePage();
+    const apiRef = useGridApiRef();
+    const list = useRef<ListRecord>({ replaced: false, rows: [] }).current;
+    const [rows, setRows] = useState<ResultRow[]>([]);
+    const [summary, setSummary] = useState<Pick<SearchResultSummary, "count">>({ count: 0 });
+    const [selectedIndex, setSelectedIndexState] = useState(0);
+    const selected = useRef(0);
+    const [searchDone, setSearchDone] = useState(false);
+    const [pageDone, setPageDone] = useState(true);
+    const [sortModel, setSortModel] = useState<GridSortModel>([]);
+    const sortWish = useRef<SortWish | undefined>(undefined);
+    // Made once per list: columns that changed identity would lose the
+    // widths the user gives them while the list is shown.
+    const [columns] = useState(() => columnsFor(layout));
 
-  // The grid learns its width from a resize observation, and React renders
-  // that update only after the browser may have painted a frame: a new grid
-  // would first show both columns at their minimum width. So until the grid
-  // is ready, the columns take fixed widths at their shares of the width the
-  // list had before this one (the same box, read before it is replaced), or
-  // of the width measured before the first paint when there was none. Once
-  // the grid knows its width, the next render the list makes anyway turns
-  // the columns to flex; a change of width makes one at once.
-  const [measuredWidth, setMeasuredWidth] = useState<number | null>(gridWidthNow);
-  const gridKnowsWidth = useRef(false);
-  useLayoutEffect(() => {
-    if (measuredWidth === null) setMeasuredWidth(gridWidthNow());
-  }, [measuredWidth]);
-  useEffect(() => {
-    const onResize = () => setMeasuredWidth(gridWidthNow());
-    window.addEventListener("resize", onResize);
-    return () => window.removeEventListener("resize", onResize);
-  }, []);
-  const fixedColumns = useMemo(
-    () => (measuredWidth ? columnsAtShares(measuredWidth) : COLUMNS),
-    [measuredWidth],
-  );
-  const columns = gridKnowsWidth.current ? COLUMNS : fixedColumns;
-
-  // The search starts as the list is first rendered, so that the native side
-  // works while the grid mounts. The page renders without StrictMode or
-  // transitions, so a list's first render runs exactly once.
-  const [search] = useState(() => {
-    console.log("searching... " + query);
-    return shell.searchDb(query);
-  });
-  useEffect(() => {
-    // A rejected search leaves the list empty under its load mask; the
-    // rejection only reaches the console.
-    void search.then((reply) => {
-      if (list.replaced) return;
-      list.rows = [];
-      setRows([]);
-      setSummary(reply);
-      setSearchDone(true);
-      // The grid asks for the rows as soon as it has the new data source; the
-      // mask stays up until they are in rather than going for one render.
-      if (reply.count > 0) setPageDone(false);
+    // The search starts as the list is first rendered, so that the native
+    // side works while the grid mounts. The page renders without StrictMode
+    // or transitions, so a list's first render runs exactly once.
+    const [search] = useState(() => {
+      console.log("searching... " + query);
+      return shell.searchDb(query);
     });
-    return () => {
-      list.replaced = true;
+    useEffect(() => {
+      // A rejected search leaves the list empty under its load mask; the
+      // rejection only reaches the console.
+      void search.then((reply) => {
+        if (list.replaced) return;
+        list.rows = [];
+        setRows([]);
+        setSummary(reply);
+        setSearchDone(true);
+        // The rows are asked for as soon as the new data source is in; the
+        // mask stays up until they are, rather than going for one frame.
+        if (reply.count > 0) setPageDone(false);
+      });
+      return () => {
+        list.replaced = true;
+      };
+    }, [list, search]);
+
+    const dataSource = useMemo(
+      () =>
+        makeDataSource({
+          count: summary.count,
+          list,
+          getResultDetail: (index) => shell.getResultDetail(index),
+          // An empty list that stays empty (the first request, before the
+          // search has answered) is no change, and no render of the grid.
+          onRows: (next) =>
+            setRows((previous) => (previous.length === 0 && next.length === 0 ? previous : next)),
+          onPageDone: setPageDone,
+        }),
+      [list, shell, summary, query],
+    );
+
+    // The grid's free plan loads no rows itself: the list asks the data
+    // source, one request at a time, from index 0 whenever the source or the
+    // sort wish is new and for the next rows once scrolled far enough.
+    const source = useRef(dataSource);
+    source.current = dataSource;
+    const requests = useRef<Promise<unknown>>(Promise.resolve());
+    const busy = useRef(false);
+    const request = (skip: number) => {
+      busy.current = true;
+      const sortInfo = sortWish.current ?? null;
+      requests.current = requests.current
+        .then(() => source.current({ skip, limit: LIMIT, sortInfo }))
+        .catch((error: unknown) => console.error(error))
+        .finally(() => {
+          busy.current = false;
+        });
     };
-  }, [list, search]);
+    useEffect(() => request(0), [dataSource]);
+    useEffect(
+      () =>
+        apiRef.current?.subscribeEvent("scrollPositionChange", ({ top }) => {
+          const api = apiRef.current;
+          if (!api || busy.current || list.replaced) return;
+          const { viewportInnerSize, contentSize } = api.getRootDimensions();
+          const state = {
+            top,
+            viewportHeight: viewportInnerSize.height,
+            contentHeight: contentSize.height,
+            loaded: list.rows.length,
+            count: source.current === dataSource ? summary.count : 0,
+          };
+          if (wantsNextRows(state)) request(list.rows.length);
+        }),
+      [apiRef, list, dataSource, summary],
+    );
 
-  const dataSource = useMemo(
-    () =>
-      makeDataSource({
-        count: summary.count,
-        list,
-        getResultDetail: (index) => shell.getResultDetail(index),
-        // An empty list that stays empty (the first request, before the
-        // search has answered) is no change, and no render of the grid.
-        onRows: (next) =>
-          setRows((previous) => (previous.length === 0 && next.length === 0 ? previous : next)),
-        onPageDone: setPageDone,
-      }),
-    [list, shell, summary, query],
-  );
+    // The rows in the order shown: the loaded rows as the page sorts them.
+    // The keys act on this order; read from refs, since key repeats can
+    // arrive faster than renders.
+    const shown = useMemo(() => shownOrder(rows, sortModel[0]), [rows, sortModel]);
+    const shownNow = useRef({ from: list.rows, wish: sortWish.current, rows: shown });
+    const shownRows = () => {
+      const now = shownNow.current;
+      if (now.from !== list.rows || now.wish !== sortWish.current) {
+        shownNow.current = {
+          from: list.rows,
+          wish: sortWish.current,
+          rows: shownOrder(list.rows, sortWish.current),
+        };
+      }
+      return shownNow.current.rows;
+    };
 
-  // Key repeats can arrive faster than renders, so the handlers read the
-  // selection and the rows from refs, not from the last render.
-  const setSelectedIndex = (index: number) => {
-    selected.current = index;
-    setSelectedIndexState(index);
-  };
-  const select = (index: number) => {
-    setSelectedIndex(index);
-    grid.current?.current?.scrollToIndex(index);
-  };
+    const setSelectedIndex = (index: number) => {
+      selected.current = index;
+      setSelectedIndexState(index);
+    };
+    const select = (index: number) => {
+      setSelectedIndex(index);
+      apiRef.current?.scrollToIndexes({ rowIndex: index });
+    };
 
-  useImperativeHandle(ref, () => ({
-    selectNext() {
-      if (selected.current < list.rows.length - 1) select(selected.current + 1);
-    },
-    selectPrevious() {
-      if (selected.current > 0) select(selected.current - 1);
-    },
-    open(mode) {
-      const row = list.rows[selected.current];
-      if (!row) return;
-      const path = row.path.text;
-      if (mode === "open") void shell.openPath(path);
-      else void shell.dirname(path).then((folder) => shell.openPath(folder));
-    },
-  }));
+    useImperativeHandle(ref, () => ({
+      selectNext() {
+        if (selected.current < shownRows().length - 1) select(selected.current + 1);
+      },
+      selectPrevious() {
+        if (selected.current > 0) select(selected.current - 1);
+      },
+      open(mode) {
+        const row = shownRows()[selected.current];
+        if (!row) return;
+        const path = row.path.text;
+        if (mode === "open") void shell.openPath(path);
+        else void shell.dirname(path).then((folder) => shell.openPath(folder));
+      },
+    }));
 
-  return (
-    <div className="result-list">
-      <ReactDataGrid
-        style={{ flex: 1, minHeight: 0 }}
-        idProperty="path.text"
-        columns={columns}
-        dataSource={dataSource}
-        pagination
-        livePagination
-        limit={50}
-        scrollThreshold={0.7}
-        loading={!searchDone || !pageDone}
-        // The mask goes as soon as the rows are in, not 50 ms later.
-        livePaginationLoadMaskHideDelay={0}
-        loadingText="Loading"
-        enableSelection
-        selected={rows[selectedIndex]?.path.text ?? null}
-        activeIndex={selectedIndex}
-        onActiveIndexChange={(index: number) => {
-          if (index >= 0) setSelectedIndex(index);
-        }}
-        // The page's own arrow keys move the selection; the grid's navigation
-        // would move it a second time while the grid has the focus.
-        enableKeyboardNavigation={false}
-        onRowClick={({ rowIndex }: { rowIndex: number }) => {
-          if (rowIndex >= 0) select(rowIndex);
-        }}
-        showZebraRows={false}
-        showHoverRows={false}
-        scrollProps={SCROLL_PROPS}
-        onReady={(computed: MutableRefObject<TypeComputedProps | null>) => {
-          grid.current = computed;
-          gridKnowsWidth.current = true;
-        }}
-      />
-    </div>
-  );
-});
+    const selectedId = shown[selectedIndex]?.path.text;
+    const selection = useMemo<GridRowSelectionModel>(
+      () => ({ type: "include", ids: new Set(selectedId === undefined ? [] : [selectedId]) }),
+      [selectedId],
+    );
+
+    const onRowClick: GridEventListener<"rowClick"> = ({ id }) => {
+      const index = shownRows().findIndex((row) => row.path.text === id);
+      if (index >= 0) select(index);
+    };
+    const onSortModelChange = (model: GridSortModel) => {
+      sortWish.current = model[0];
+      setSortModel(model);
+      request(0);
+    };
+
+    return (
+      <div className="result-list">
+        <DataGrid
+          apiRef={apiRef}
+          sx={GRID_STYLE}
+          rows={shown}
+          getRowId={rowId}
+          columns={columns}
+          // Every loaded row in one page and no page bar: the list loads
+          // more as it is scrolled.
+          paginationMode="server"
+          rowCount={shown.length}
+          hideFooter
+          // The page orders the loaded rows itself (above).
+          sortingMode="server"
+          sortModel={sortModel}
+          onSortModelChange={onSortModelChange}
+          // The column menu offers what applies: sorting, and hiding or
+          // showing columns.
+          disableColumnFilter
+          initialState={{ columns: { columnVisibilityModel: layout.visibility } }}
+          onColumnVisibilityModelChange={(model) => (layout.visibility = model)}
+          onColumnWidthChange={({ colDef, width }) => {
+            layout.widths[colDef.field as ColumnField] = width;
+          }}
+          rowHeight={40}
+          columnHeaderHeight={40}
+          loading={!searchDone || !pageDone}
+          slots={SLOTS}
+          localeText={LOCALE_TEXT}
+          disableMultipleRowSelection
+          disableRowSelectionOnClick
+          rowSelectionModel={selection}
+          onRowClick={onRowClick}
+          onCellKeyDown={leaveKeysToThePage}
+        />
+      </div>
+    );
+  },
+);

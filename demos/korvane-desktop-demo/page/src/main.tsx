@@ -1,4 +1,3 @@
-import "@inovua/reactdatagrid-community/index.css";
 import "./index.css";
 import { createRoot } from "react-dom/client";
 import { App } from "./App";
