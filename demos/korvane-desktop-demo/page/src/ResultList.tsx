@@ -3,22 +3,29 @@ import FolderOutlined from "@mui/icons-material/FolderOutlined";
 import CircularProgress from "@mui/material/CircularProgress";
 import { DataGrid, GridOverlay, useGridApiRef } from "@mui/x-data-grid";
 import type {
-  GridCellParams,
   GridColDef,
-  GridColumnVisibilityModel,
   GridEventListener,
   GridRowSelectionModel,
   GridSortModel,
   MuiEvent,
 } from "@mui/x-data-grid";
-import { forwardRef, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
+import {
+  forwardRef,
+  useCallback,
+  useEffect,
+  useImperativeHandle,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+} from "react";
 import type { KeyboardEvent, MouseEvent } from "react";
 import { usePage } from "./context";
 import { renderHighlight } from "./highlight";
 import type { HighlightedText } from "./highlight";
-import type { SearchResultSummary } from "./native";
+import type { SearchResultSummary, Shell } from "./native";
 import { shownOrder, wantsNextRows } from "./resultOrder";
-import type { ColumnField, SortWish } from "./resultOrder";
+import type { SortWish } from "./resultOrder";
 import { makeDataSource } from "./resultSource";
 import type { ListRecord, ResultRow } from "./resultSource";
 
@@ -27,14 +34,6 @@ export interface ResultListHandle {
   selectPrevious(): void;
   open(mode: "open" | "openFolder"): void;
 }
-
-/** What the user made of the columns, kept from one query's list to the next. */
-export interface ColumnLayout {
-  widths: Partial<Record<ColumnField, number>>;
-  visibility: GridColumnVisibilityModel;
-}
-
-export const newColumnLayout = (): ColumnLayout => ({ widths: {}, visibility: {} });
 
 /** Rows a request asks for. */
 const LIMIT = 50;
@@ -54,7 +53,9 @@ function CellText({ value }: { value: HighlightedText }) {
   );
 }
 
-const COLUMNS: (GridColDef<ResultRow> & { field: ColumnField; flex: number })[] = [
+// Made once: columns of a new identity would lose the widths the user gave
+// them.
+const COLUMNS: GridColDef<ResultRow>[] = [
   {
     field: "fileName",
     headerName: "Name",
@@ -80,14 +81,6 @@ const COLUMNS: (GridColDef<ResultRow> & { field: ColumnField; flex: number })[] 
   },
 ];
 
-/** The columns, each at the width the user gave it, else at its share. */
-function columnsFor(layout: ColumnLayout): GridColDef<ResultRow>[] {
-  return COLUMNS.map((column) => {
-    const width = layout.widths[column.field];
-    return width === undefined ? column : { ...column, flex: undefined, width };
-  });
-}
-
 const rowId = (row: ResultRow) => row.path.text;
 
 /** The grid's load mask: over the rows while they load. */
@@ -105,8 +98,9 @@ const LOCALE_TEXT = { noRowsLabel: "No records available" };
 
 // The page's own keys move and open the selection wherever the focus is; the
 // grid's navigation would move its focused cell apart from the selection.
+// A header's Enter would sort by it besides.
 const PAGE_KEYS = new Set(["ArrowUp", "ArrowDown", "Enter"]);
-function leaveKeysToThePage(_params: GridCellParams, event: MuiEvent<KeyboardEvent>) {
+function leaveKeysToThePage(_params: unknown, event: MuiEvent<KeyboardEvent>) {
   if (PAGE_KEYS.has(event.key)) event.defaultMuiPrevented = true;
 }
 
@@ -118,195 +112,277 @@ const GRID_STYLE = {
   },
 };
 
-/** The hits of one settled query, best first; made anew for every query. */
-export const ResultList = forwardRef<ResultListHandle, { query: string; layout: ColumnLayout }>(
-  function ResultList({ query, layout }, ref) {
-    const { shell } = usePage();
-    const apiRef = useGridApiRef();
-    const list = useRef<ListRecord>({ replaced: false, rows: [] }).current;
-    const [rows, setRows] = useState<ResultRow[]>([]);
-    const [summary, setSummary] = useState<Pick<SearchResultSummary, "count">>({ count: 0 });
-    const [selectedIndex, setSelectedIndexState] = useState(0);
-    const selected = useRef(0);
-    const [searchDone, setSearchDone] = useState(false);
-    const [pageDone, setPageDone] = useState(true);
-    const [sortModel, setSortModel] = useState<GridSortModel>([]);
-    const sortWish = useRef<SortWish | undefined>(undefined);
-    // Made once per list: columns that changed identity would lose the
-    // widths the user gives them while the list is shown.
-    const [columns] = useState(() => columnsFor(layout));
+/**
+ * The list of one settled query: what outlives a render, read and written
+ * synchronously (key repeats can arrive faster than renders).
+ */
+interface List {
+  query: string;
+  record: ListRecord;
+  search: Promise<SearchResultSummary>;
+  selected: number;
+  sortWish: SortWish | undefined;
+  /** The list's row requests, one after the other. */
+  requests: Promise<unknown>;
+  busy: boolean;
+  /** The loaded rows in the order shown, for `record.rows` under `sortWish`. */
+  shown: { from: ResultRow[]; wish: SortWish | undefined; rows: ResultRow[] };
+}
 
-    // The search starts as the list is first rendered, so that the native
-    // side works while the grid mounts. The page renders without StrictMode
-    // or transitions, so a list's first render runs exactly once.
-    const [search] = useState(() => {
-      console.log("searching... " + query);
-      return shell.searchDb(query);
+/** What a list's renders show. */
+interface ListView {
+  rows: ResultRow[];
+  summary: Pick<SearchResultSummary, "count">;
+  selectedIndex: number;
+  searchDone: boolean;
+  pageDone: boolean;
+  sortModel: GridSortModel;
+}
+
+interface ListState {
+  list: List;
+  view: ListView;
+}
+
+function startList(query: string, shell: Shell): ListState {
+  // The search starts as the list is first rendered, so that the native side
+  // works while the page renders. The page renders without StrictMode or
+  // transitions, so this render runs exactly once.
+  console.log("searching... " + query);
+  const list: List = {
+    query,
+    record: { replaced: false, rows: [] },
+    search: shell.searchDb(query),
+    selected: 0,
+    sortWish: undefined,
+    requests: Promise.resolve(),
+    busy: false,
+    shown: { from: [], wish: undefined, rows: [] },
+  };
+  const view = {
+    rows: [],
+    summary: { count: 0 },
+    selectedIndex: 0,
+    searchDone: false,
+    pageDone: true,
+    sortModel: [],
+  };
+  return { list, view };
+}
+
+function shownRows(list: List): ResultRow[] {
+  const { shown, record, sortWish } = list;
+  if (shown.from !== record.rows || shown.wish !== sortWish) {
+    list.shown = { from: record.rows, wish: sortWish, rows: shownOrder(record.rows, sortWish) };
+  }
+  return list.shown.rows;
+}
+
+/**
+ * The hits of the settled query, best first. Each new query makes a new list
+ * whose state starts anew; the grid stays, so that a new list costs no new
+ * grid, and the columns keep the widths and the visibility the user gave
+ * them.
+ */
+export const ResultList = forwardRef<ResultListHandle, { query: string }>(function ResultList(
+  { query },
+  ref,
+) {
+  const { shell } = usePage();
+  const apiRef = useGridApiRef();
+  const [state, setState] = useState(() => startList(query, shell));
+  let { list, view } = state;
+  if (list.query !== query) {
+    list.record.replaced = true;
+    ({ list, view } = startList(query, shell));
+    setState({ list, view });
+  }
+  // Updates of a replaced list go nowhere, and one that changes nothing
+  // renders nothing.
+  const update = useCallback((of: List, change: (view: ListView) => Partial<ListView>) => {
+    setState((now) => {
+      if (now.list !== of) return now;
+      const changed = change(now.view);
+      const keys = Object.keys(changed) as (keyof ListView)[];
+      if (keys.every((key) => changed[key] === now.view[key])) return now;
+      return { list: of, view: { ...now.view, ...changed } };
     });
-    useEffect(() => {
-      // A rejected search leaves the list empty under its load mask; the
-      // rejection only reaches the console.
-      void search.then((reply) => {
-        if (list.replaced) return;
-        list.rows = [];
-        setRows([]);
-        setSummary(reply);
-        setSearchDone(true);
-        // The rows are asked for as soon as the new data source is in; the
-        // mask stays up until they are, rather than going for one frame.
-        if (reply.count > 0) setPageDone(false);
+  }, []);
+  // The grid's handlers are made once, so that a render of the list that
+  // changes nothing the grid shows renders no grid.
+  const live = useRef(list);
+  live.current = list;
+
+  useEffect(() => {
+    // A rejected search leaves the list empty under its load mask; the
+    // rejection only reaches the console.
+    void list.search.then((reply) => {
+      if (list.record.replaced) return;
+      list.record.rows = [];
+      // The rows are asked for as soon as the new data source is in; the
+      // mask stays up until they are, rather than going for one frame.
+      update(list, (now) => ({
+        rows: [],
+        summary: reply,
+        searchDone: true,
+        pageDone: reply.count > 0 ? false : now.pageDone,
+      }));
+    });
+  }, [list]);
+
+  const dataSource = useMemo(
+    () =>
+      makeDataSource({
+        count: view.summary.count,
+        list: list.record,
+        getResultDetail: (index) => shell.getResultDetail(index),
+        // An empty list that stays empty (the first request, before the
+        // search has answered) is no change, and no render of the grid.
+        onRows: (next) =>
+          update(list, (now) => ({ rows: now.rows.length === 0 && next.length === 0 ? now.rows : next })),
+        onPageDone: (done) => update(list, () => ({ pageDone: done })),
+      }),
+    [list, shell, view.summary],
+  );
+
+  // The grid's free plan loads no rows itself: the list asks the data
+  // source, one request at a time, from index 0 whenever the source or the
+  // sort wish is new, and for the next rows once scrolled far enough.
+  const source = useRef(dataSource);
+  source.current = dataSource;
+  const request = useCallback((of: List, skip: number) => {
+    of.busy = true;
+    const sortInfo = of.sortWish ?? null;
+    of.requests = of.requests
+      .then(() => source.current({ skip, limit: LIMIT, sortInfo }))
+      .catch((error: unknown) => console.error(error))
+      .finally(() => {
+        of.busy = false;
       });
-      return () => {
-        list.replaced = true;
-      };
-    }, [list, search]);
-
-    const dataSource = useMemo(
-      () =>
-        makeDataSource({
-          count: summary.count,
-          list,
-          getResultDetail: (index) => shell.getResultDetail(index),
-          // An empty list that stays empty (the first request, before the
-          // search has answered) is no change, and no render of the grid.
-          onRows: (next) =>
-            setRows((previous) => (previous.length === 0 && next.length === 0 ? previous : next)),
-          onPageDone: setPageDone,
-        }),
-      [list, shell, summary, query],
-    );
-
-    // The grid's free plan loads no rows itself: the list asks the data
-    // source, one request at a time, from index 0 whenever the source or the
-    // sort wish is new and for the next rows once scrolled far enough.
-    const source = useRef(dataSource);
-    source.current = dataSource;
-    const requests = useRef<Promise<unknown>>(Promise.resolve());
-    const busy = useRef(false);
-    const request = (skip: number) => {
-      busy.current = true;
-      const sortInfo = sortWish.current ?? null;
-      requests.current = requests.current
-        .then(() => source.current({ skip, limit: LIMIT, sortInfo }))
-        .catch((error: unknown) => console.error(error))
-        .finally(() => {
-          busy.current = false;
-        });
-    };
-    useEffect(() => request(0), [dataSource]);
-    useEffect(
-      () =>
-        apiRef.current?.subscribeEvent("scrollPositionChange", ({ top }) => {
-          const api = apiRef.current;
-          if (!api || busy.current || list.replaced) return;
-          const { viewportInnerSize, contentSize } = api.getRootDimensions();
-          const state = {
-            top,
-            viewportHeight: viewportInnerSize.height,
-            contentHeight: contentSize.height,
-            loaded: list.rows.length,
-            count: source.current === dataSource ? summary.count : 0,
-          };
-          if (wantsNextRows(state)) request(list.rows.length);
-        }),
-      [apiRef, list, dataSource, summary],
-    );
-
-    // The rows in the order shown: the loaded rows as the page sorts them.
-    // The keys act on this order; read from refs, since key repeats can
-    // arrive faster than renders.
-    const shown = useMemo(() => shownOrder(rows, sortModel[0]), [rows, sortModel]);
-    const shownNow = useRef({ from: list.rows, wish: sortWish.current, rows: shown });
-    const shownRows = () => {
-      const now = shownNow.current;
-      if (now.from !== list.rows || now.wish !== sortWish.current) {
-        shownNow.current = {
-          from: list.rows,
-          wish: sortWish.current,
-          rows: shownOrder(list.rows, sortWish.current),
+  }, []);
+  useEffect(() => request(list, 0), [dataSource]);
+  const count = view.summary.count;
+  useEffect(
+    () =>
+      apiRef.current?.subscribeEvent("scrollPositionChange", ({ top }) => {
+        const api = apiRef.current;
+        if (!api || list.busy || list.record.replaced) return;
+        const { viewportInnerSize, contentSize } = api.getRootDimensions();
+        const scrolled = {
+          top,
+          viewportHeight: viewportInnerSize.height,
+          contentHeight: contentSize.height,
+          loaded: list.record.rows.length,
+          count,
         };
-      }
-      return shownNow.current.rows;
-    };
+        if (wantsNextRows(scrolled)) request(list, list.record.rows.length);
+      }),
+    [apiRef, list, count],
+  );
 
-    const setSelectedIndex = (index: number) => {
-      selected.current = index;
-      setSelectedIndexState(index);
-    };
-    const select = (index: number) => {
-      setSelectedIndex(index);
+  // A header has no prop for its keys; the grid's own handlers must come
+  // after the page's wish.
+  useEffect(
+    () => apiRef.current?.subscribeEvent("columnHeaderKeyDown", leaveKeysToThePage, { isFirst: true }),
+    [apiRef],
+  );
+
+  // The rows in the order shown: the loaded rows as the page sorts them.
+  // While a new list loads, the grid keeps the rows it had under the mask
+  // until the new ones come.
+  const shown = useMemo(() => shownOrder(view.rows, view.sortModel[0]), [view.rows, view.sortModel]);
+  const loading = !view.searchDone || !view.pageDone;
+  const held = useRef<{ list: List; rows: ResultRow[] }>({ list, rows: shown });
+  if (!loading || shown.length > 0) held.current = { list, rows: shown };
+  const gridRows = held.current.rows;
+  // A new list's rows start at the top.
+  const drawnList = useRef(list);
+  useLayoutEffect(() => {
+    if (drawnList.current === held.current.list) return;
+    drawnList.current = held.current.list;
+    apiRef.current?.scroll({ top: 0 });
+  });
+
+  const select = useCallback(
+    (of: List, index: number) => {
+      of.selected = index;
+      update(of, () => ({ selectedIndex: index }));
       apiRef.current?.scrollToIndexes({ rowIndex: index });
-    };
+    },
+    [apiRef, update],
+  );
 
-    useImperativeHandle(ref, () => ({
-      selectNext() {
-        if (selected.current < shownRows().length - 1) select(selected.current + 1);
-      },
-      selectPrevious() {
-        if (selected.current > 0) select(selected.current - 1);
-      },
-      open(mode) {
-        const row = shownRows()[selected.current];
-        if (!row) return;
-        const path = row.path.text;
-        if (mode === "open") void shell.openPath(path);
-        else void shell.dirname(path).then((folder) => shell.openPath(folder));
-      },
-    }));
+  useImperativeHandle(ref, () => ({
+    selectNext() {
+      if (list.selected < shownRows(list).length - 1) select(list, list.selected + 1);
+    },
+    selectPrevious() {
+      if (list.selected > 0) select(list, list.selected - 1);
+    },
+    open(mode) {
+      const row = shownRows(list)[list.selected];
+      if (!row) return;
+      const path = row.path.text;
+      if (mode === "open") void shell.openPath(path);
+      else void shell.dirname(path).then((folder) => shell.openPath(folder));
+    },
+  }));
 
-    const selectedId = shown[selectedIndex]?.path.text;
-    const selection = useMemo<GridRowSelectionModel>(
-      () => ({ type: "include", ids: new Set(selectedId === undefined ? [] : [selectedId]) }),
-      [selectedId],
-    );
+  const selectedId = shown[view.selectedIndex]?.path.text;
+  const selection = useMemo<GridRowSelectionModel>(
+    () => ({ type: "include", ids: new Set(selectedId === undefined ? [] : [selectedId]) }),
+    [selectedId],
+  );
 
-    const onRowClick: GridEventListener<"rowClick"> = ({ id }) => {
-      const index = shownRows().findIndex((row) => row.path.text === id);
-      if (index >= 0) select(index);
-    };
-    const onSortModelChange = (model: GridSortModel) => {
-      sortWish.current = model[0];
-      setSortModel(model);
-      request(0);
-    };
+  const onRowClick = useCallback<GridEventListener<"rowClick">>(
+    ({ id }) => {
+      const list = live.current;
+      const index = shownRows(list).findIndex((row) => row.path.text === id);
+      if (index >= 0) select(list, index);
+    },
+    [select],
+  );
+  const onSortModelChange = useCallback(
+    (model: GridSortModel) => {
+      const list = live.current;
+      list.sortWish = model[0];
+      update(list, () => ({ sortModel: model }));
+      request(list, 0);
+    },
+    [update],
+  );
 
-    return (
-      <div className="result-list">
-        <DataGrid
-          apiRef={apiRef}
-          sx={GRID_STYLE}
-          rows={shown}
-          getRowId={rowId}
-          columns={columns}
-          // Every loaded row in one page and no page bar: the list loads
-          // more as it is scrolled.
-          paginationMode="server"
-          rowCount={shown.length}
-          hideFooter
-          // The page orders the loaded rows itself (above).
-          sortingMode="server"
-          sortModel={sortModel}
-          onSortModelChange={onSortModelChange}
-          // The column menu offers what applies: sorting, and hiding or
-          // showing columns.
-          disableColumnFilter
-          initialState={{ columns: { columnVisibilityModel: layout.visibility } }}
-          onColumnVisibilityModelChange={(model) => (layout.visibility = model)}
-          onColumnWidthChange={({ colDef, width }) => {
-            layout.widths[colDef.field as ColumnField] = width;
-          }}
-          rowHeight={40}
-          columnHeaderHeight={40}
-          loading={!searchDone || !pageDone}
-          slots={SLOTS}
-          localeText={LOCALE_TEXT}
-          disableMultipleRowSelection
-          disableRowSelectionOnClick
-          rowSelectionModel={selection}
-          onRowClick={onRowClick}
-          onCellKeyDown={leaveKeysToThePage}
-        />
-      </div>
-    );
-  },
-);
+  return (
+    <div className="result-list">
+      <DataGrid
+        apiRef={apiRef}
+        sx={GRID_STYLE}
+        rows={gridRows}
+        getRowId={rowId}
+        columns={COLUMNS}
+        // Every loaded row in one page and no page bar: the list loads more
+        // as it is scrolled.
+        paginationMode="server"
+        rowCount={gridRows.length}
+        hideFooter
+        // The page orders the loaded rows itself (above).
+        sortingMode="server"
+        sortModel={view.sortModel}
+        onSortModelChange={onSortModelChange}
+        // The column menu offers what applies: sorting, and hiding or
+        // showing columns.
+        disableColumnFilter
+        rowHeight={40}
+        columnHeaderHeight={40}
+        loading={loading}
+        slots={SLOTS}
+        localeText={LOCALE_TEXT}
+        disableMultipleRowSelection
+        disableRowSelectionOnClick
+        rowSelectionModel={selection}
+        onRowClick={onRowClick}
+        onCellKeyDown={leaveKeysToThePage}
+      />
+    </div>
+  );
+});

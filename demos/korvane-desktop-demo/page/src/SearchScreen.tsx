@@ -1,8 +1,7 @@
 import SettingsIcon from "@mui/icons-material/Settings";
 import IconButton from "@mui/material/IconButton";
-import { useState } from "react";
 import type { MutableRefObject, Ref } from "react";
-import { ResultList, newColumnLayout } from "./ResultList";
+import { ResultList } from "./ResultList";
 import type { ResultListHandle } from "./ResultList";
 import "./search.css";
 
@@ -17,8 +16,6 @@ export interface SearchScreenProps {
 }
 
 export function SearchScreen({ query, onInput, searchInput, resultList, onOpenSettings }: SearchScreenProps) {
-  // The columns as the user left them, for every query's new list.
-  const [columnLayout] = useState(newColumnLayout);
   return (
     <div className="search-screen">
       <div className="search-bar">
@@ -47,7 +44,7 @@ export function SearchScreen({ query, onInput, searchInput, resultList, onOpenSe
           <SettingsIcon />
         </IconButton>
       </div>
-      <ResultList key={query} query={query} layout={columnLayout} ref={resultList} />
+      <ResultList query={query} ref={resultList} />
       <div className="search-footer">
         <span>
           <code className="key-chip">Enter</code>: Open
