@@ -2,13 +2,7 @@ import DescriptionOutlined from "@mui/icons-material/DescriptionOutlined";
 import FolderOutlined from "@mui/icons-material/FolderOutlined";
 import CircularProgress from "@mui/material/CircularProgress";
 import { DataGrid, GridOverlay, useGridApiRef } from "@mui/x-data-grid";
-import type {
-  GridColDef,
-  GridEventListener,
-  GridRowSelectionModel,
-  GridSortModel,
-  MuiEvent,
-} from "@mui/x-data-grid";
+import type { GridColDef, GridEventListener, GridSortModel, MuiEvent } from "@mui/x-data-grid";
 import {
   forwardRef,
   useCallback,
@@ -34,6 +28,9 @@ export interface ResultListHandle {
   selectPrevious(): void;
   open(mode: "open" | "openFolder"): void;
 }
+
+/** The scroll bars' thickness in px, as search.css draws them. */
+const SCROLLBAR_SIZE = 10;
 
 /** Rows a request asks for. */
 const LIMIT = 50;
@@ -133,7 +130,6 @@ interface List {
 interface ListView {
   rows: ResultRow[];
   summary: Pick<SearchResultSummary, "count">;
-  selectedIndex: number;
   searchDone: boolean;
   pageDone: boolean;
   sortModel: GridSortModel;
@@ -162,7 +158,6 @@ function startList(query: string, shell: Shell): ListState {
   const view = {
     rows: [],
     summary: { count: 0 },
-    selectedIndex: 0,
     searchDone: false,
     pageDone: true,
     sortModel: [],
@@ -303,13 +298,29 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
     apiRef.current?.scroll({ top: 0 });
   });
 
+  // The selection is handed to the grid as it moves, not through a render
+  // of the list: a key held down moves it faster than the grid could render
+  // as a whole, while handed over it renders only the rows it changes.
+  const showSelection = useCallback(
+    (of: List) => {
+      const api = apiRef.current;
+      if (!api || held.current.list !== of) return;
+      const id = held.current.rows[of.selected]?.path.text;
+      const ids = api.getSelectedRows();
+      if (id === undefined ? ids.size === 0 : ids.size === 1 && ids.has(id)) return;
+      api.setRowSelectionModel({ type: "include", ids: new Set(id === undefined ? [] : [id]) });
+    },
+    [apiRef],
+  );
+  // After the grid has taken in new rows (its effects run before the list's).
+  useEffect(() => showSelection(list));
   const select = useCallback(
     (of: List, index: number) => {
       of.selected = index;
-      update(of, () => ({ selectedIndex: index }));
+      showSelection(of);
       apiRef.current?.scrollToIndexes({ rowIndex: index });
     },
-    [apiRef, update],
+    [apiRef, showSelection],
   );
 
   useImperativeHandle(ref, () => ({
@@ -327,12 +338,6 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
       else void shell.dirname(path).then((folder) => shell.openPath(folder));
     },
   }));
-
-  const selectedId = shown[view.selectedIndex]?.path.text;
-  const selection = useMemo<GridRowSelectionModel>(
-    () => ({ type: "include", ids: new Set(selectedId === undefined ? [] : [selectedId]) }),
-    [selectedId],
-  );
 
   const onRowClick = useCallback<GridEventListener<"rowClick">>(
     ({ id }) => {
@@ -372,6 +377,9 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
         // The column menu offers what applies: sorting, and hiding or
         // showing columns.
         disableColumnFilter
+        // The page draws the scroll bars at this size (search.css), so the
+        // grid need not measure them by laying the page out.
+        scrollbarSize={SCROLLBAR_SIZE}
         rowHeight={40}
         columnHeaderHeight={40}
         loading={loading}
@@ -379,7 +387,6 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
         localeText={LOCALE_TEXT}
         disableMultipleRowSelection
         disableRowSelectionOnClick
-        rowSelectionModel={selection}
         onRowClick={onRowClick}
         onCellKeyDown={leaveKeysToThePage}
       />

@@ -101,6 +101,8 @@ function characterBoxes(element) {
 }
 
 const BIDI_NAME = "rtl\u202Etxt.exe";
+// The grid's scroll bars' thickness as the page draws them.
+const SCROLLBAR = 10;
 // Names whose runs of spaces must be drawn as they stand.
 const SPACED_NAMES = ["  leading.txt", "a  b.txt"];
 const LONG_NAME = "zlong" + "x".repeat(150) + ".txt";
@@ -619,6 +621,8 @@ describe("the user's road through a real folder", () => {
               (overlay) => overlay.textContent === "No records available",
             ),
             mask: grid.querySelector(".load-mask") !== null,
+            at: performance.now(),
+            count: grid.querySelector("[role=grid]")?.getAttribute("aria-rowcount"),
             rows: [...grid.querySelectorAll(".MuiDataGrid-row [data-field=fileName]")].map(
               (c) => c.textContent,
             ),
@@ -707,9 +711,8 @@ describe("the user's road through a real folder", () => {
   });
 
   test("after the window is resized, a new list's grid fills its box, its columns at 1 : 2, rows to the bottom", async () => {
-    // A new grid's columns start from the width of the list it replaces:
-    // after a resize that must be the window's new width, and the grid must
-    // take the new height too.
+    // The columns share the width the vertical scroll bar leaves, and the
+    // grid takes the new height too.
     const layout = () =>
       s.page.evaluate(() => {
         const box = (selector) => document.querySelector(selector).getBoundingClientRect();
@@ -749,7 +752,8 @@ describe("the user's road through a real folder", () => {
         assert.equal(list.width, viewport.width, at);
         assert.ok(Math.abs(bodyBottom - list.bottom) <= 1, at);
         assert.equal(headerLefts.length, 2, at);
-        assert.ok(Math.abs(headerLefts[1] - (list.left + list.width / 3)) <= 2, at);
+        const rowsWidth = list.width - SCROLLBAR;
+        assert.ok(Math.abs(headerLefts[1] - (list.left + rowsWidth / 3)) <= 2, at);
         assert.ok(lowestRow >= bodyBottom - 1, at);
       }
     } finally {
@@ -910,8 +914,10 @@ describe("the columns as the user leaves them", () => {
     ]) {
       await search(query, hit);
       assert.equal(await width("fileName"), widened, query);
-      // The Path column takes the rest.
-      assert.ok(Math.abs(name + path - widened - (await width("path"))) <= 2, query);
+      // The Path column takes the rest, less a vertical scroll bar's room
+      // where the rows need one.
+      const rest = name + path - widened - (await width("path"));
+      assert.ok(rest >= -1 && rest <= SCROLLBAR + 1, `${query}: ${rest}`);
     }
 
     await (await openMenu("path")).filter({ hasText: "Hide column" }).click();
