@@ -5,12 +5,12 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -25,12 +25,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/log_records.hpp"
 #include "support/stdout_to_file.hpp"
 #include "text/utf8.hpp"
 
 namespace korvane {
 namespace {
 
+using test_support::LogRecords;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -48,25 +50,6 @@ class RecordingWindow final : public Window {
 
  private:
   bool accepts_;
-};
-
-// While alive, the process-wide logger's records as "[level] message" lines.
-class LogRecords {
- public:
-  LogRecords() : saved_(spdlog::default_logger()) {
-    auto logger = std::make_shared<spdlog::logger>(
-        "test", std::make_shared<spdlog::sinks::ostream_sink_mt>(lines_));
-    logger->set_pattern("[%l] %v");
-    spdlog::set_default_logger(logger);
-  }
-  ~LogRecords() { spdlog::set_default_logger(saved_); }
-  LogRecords(const LogRecords&) = delete;
-  LogRecords& operator=(const LogRecords&) = delete;
-  std::string text() const { return lines_.str(); }
-
- private:
-  std::shared_ptr<spdlog::logger> saved_;
-  std::ostringstream lines_;
 };
 
 // A file system made of tables: a listing per path, or the errno that opening
