@@ -72,12 +72,20 @@ class FakeLister final : public DirectoryLister {
       append_to_path(path, where);
     }
     listed.push_back(path);
-    if (const auto error = errors.find(path); error != errors.end()) return error->second;
-    // As many open folders as the process may have: the one to open is one more.
-    if (descriptors >= 0 && held >= descriptors) return EMFILE;
+    int failure = 0;
+    if (const auto error = errors.find(path); error != errors.end()) {
+      failure = error->second;
+    } else if (descriptors >= 0 && held >= descriptors) {
+      // As many open folders as the process may have: the one to open is one more.
+      failure = EMFILE;
+    }
     const auto folder = folders.find(path);
-    if (folder == folders.end()) return ENOENT;
-    for (const Item& item : folder->second) out.add(item.name, item.kind);
+    if (folder == folders.end() && failure == 0) return ENOENT;
+    // The lister's contract leaves what `out` holds on an error open.
+    if (folder != folders.end() && (failure == 0 || leaves_items_on_error)) {
+      for (const Item& item : folder->second) out.add(item.name, item.kind);
+    }
+    if (failure != 0) return failure;
     if (keep) {
       kept = static_cast<Kept>(kept_paths_.size());
       kept_paths_.push_back(path);
@@ -92,8 +100,9 @@ class FakeLister final : public DirectoryLister {
   std::map<std::string, std::vector<Item>> folders;
   std::map<std::string, int> errors;
   std::vector<std::string> listed;
-  int held = 0;          // kept and not released
-  int descriptors = -1;  // when not negative, folders kept at most before EMFILE
+  int held = 0;                        // kept and not released
+  int descriptors = -1;                // when not negative, folders kept at most before EMFILE
+  bool leaves_items_on_error = false;  // a failed listing still holds the folder's items
   std::function<void(std::string_view where)> before_list;  // first, on the listing thread
 
  private:
@@ -281,15 +290,20 @@ TEST(Scanner, DescriptorsRunningShortLoseNoFolder) {
   FakeLister unlimited;
   make_tree(unlimited, 300);
   const std::string whole = scanned(unlimited, 0);
-  // One folder held open leaves no descriptor to open the next with.
-  for (const unsigned workers : {0u, 1u, 8u}) {
-    SCOPED_TRACE(workers);
-    for (int run = 0; run < 5; ++run) {
-      FakeLister lister;
-      make_tree(lister, 300);
-      lister.descriptors = 1;
-      ASSERT_EQ(scanned(lister, workers), whole);
-      EXPECT_EQ(lister.held, 0);
+  // One folder held open leaves no descriptor to open the next with. A
+  // listing tried again used to add its subfolders to those of the failed
+  // attempt, when that left items behind, and the walk went astray.
+  for (const bool leaves_items : {false, true}) {
+    for (const unsigned workers : {0u, 1u, 8u}) {
+      SCOPED_TRACE(::testing::Message() << workers << " workers, items left: " << leaves_items);
+      for (int run = 0; run < 5; ++run) {
+        FakeLister lister;
+        make_tree(lister, 300);
+        lister.descriptors = 1;
+        lister.leaves_items_on_error = leaves_items;
+        ASSERT_EQ(scanned(lister, workers), whole);
+        EXPECT_EQ(lister.held, 0);
+      }
     }
   }
 }

@@ -255,6 +255,10 @@ void FolderPrefetcher::list(PrefetchFolder& folder, bool keep) {
         lister_.list(DirectoryLister::NOT_KEPT, path_of(folder), keep, folder.listing, kept);
   }
 
+  // A listing that failed is not entered, whatever items the lister left in
+  // it, and one tried again after descriptors ran short starts afresh.
+  folder.subfolders.clear();
+  if (folder.error != 0) return;
   std::size_t subfolders = 0;
   for (std::size_t i = 0; i < folder.listing.size(); ++i) {
     subfolders += folder.listing.kind(i) == ItemKind::folder ? 1 : 0;
