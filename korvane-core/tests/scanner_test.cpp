@@ -195,10 +195,15 @@ TEST(Scanner, AnUnlistableFolderStaysEmptyAndTheWalkGoesOn) {
   FileDb db;
   Scanner scanner(db, lister);
   RecordingWindow window;
+  LogRecords log;
   scanner.scan("/r", window);
   EXPECT_THAT(dump(db, scanner.last_id), ElementsAre("0 /r/", "2 /r/a/", "3 /r/a/gone/",
                                                      "4 /r/a/kept", "5 /r/locked/", "6 /r/b"));
   EXPECT_EQ(lister.held, 0);
+  // Each is named in the log with why, in the walk's order.
+  EXPECT_EQ(log.text(),
+            "[warning] left out the contents of folder /r/a/gone: No such file or directory\n"
+            "[warning] left out the contents of folder /r/locked: Permission denied\n");
 
   FileDb nothing;
   EXPECT_EQ(Scanner(nothing, lister).scan_dir("/r/locked", 0, window), EACCES);
@@ -208,6 +213,57 @@ TEST(Scanner, AnUnlistableFolderStaysEmptyAndTheWalkGoesOn) {
   Scanner unlistable(scanned, lister);
   unlistable.scan("/r/locked/", window);
   EXPECT_THAT(dump(scanned, 10), ElementsAre("0 /r/locked/"));
+  EXPECT_THAT(log.text(),
+              ::testing::EndsWith("[warning] left out the contents of folder /r/locked: Permission "
+                                  "denied\n"
+                                  "[warning] left out the contents of folder /r/locked: Permission "
+                                  "denied\n"));
+}
+
+// A tree of thousands of locked folders must not flood the log: the first
+// ones are named, the rest counted in one line at the end of the scan.
+TEST(Scanner, NamesTheFirstUnlistableFoldersAndCountsTheRest) {
+  struct Case {
+    int unlistable;
+    std::string last_line;
+  };
+  const std::string named_last =
+      "[warning] left out the contents of folder /r/e/099: Input/output "
+      "error\n";
+  const std::vector<Case> cases = {
+      {100, named_last},
+      {101, "[warning] left out the contents of 1 more folder that could not be listed\n"},
+      {250, "[warning] left out the contents of 150 more folders that could not be listed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unlistable);
+    FakeLister lister;
+    // They lie in two folders, the walk ending with readable ones.
+    for (int i = 0; i < c.unlistable; ++i) {
+      const std::string name = fmt::format("{:03}", i);
+      const std::string in = i < 40 ? "/r/d" : "/r/e";
+      lister.folders[in].push_back({name, FOLDER});
+      lister.errors[in + "/" + name] = i < 40 ? EACCES : EIO;
+    }
+    lister.folders["/r"] = {{"d", FOLDER}, {"e", FOLDER}, {"z", FOLDER}, {"f", FILE_}};
+    lister.folders["/r/z"] = {{"inner", FILE_}};
+    FileDb db;
+    Scanner scanner(db, lister);
+    scanner.workers = 4;
+    RecordingWindow window;
+    LogRecords log;
+    scanner.scan("/r", window);
+    EXPECT_EQ(scanner.last_id, static_cast<FileId>(c.unlistable + 6));
+    const std::string text = log.text();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::min(c.unlistable, 101));
+    EXPECT_TRUE(text.starts_with(
+        "[warning] left out the contents of folder /r/d/000: Permission denied\n"
+        "[warning] left out the contents of folder /r/d/001: Permission denied\n"));
+    EXPECT_THAT(text, ::testing::EndsWith(c.last_line));
+    if (c.unlistable > 100) {
+      EXPECT_THAT(text, ::testing::HasSubstr(named_last + c.last_line));
+    }
+  }
 }
 
 TEST(Scanner, SkipsFailedItemsAndStoresInvalidNamesAsUtf8) {
@@ -434,6 +490,65 @@ TEST(ScannerOnDisk, IndexesEverythingAndEntersOnlyRealFolders) {
   for (std::string& name : listed) name = sanitize_utf8(name);
   EXPECT_EQ(names, listed);
   db.check();
+}
+
+// A folder the user may not read is named in the log with the system's
+// reason. Root reads every folder, so as root the scan runs in a child
+// process that first becomes the unprivileged user "nobody".
+TEST(ScannerOnDisk, AFolderThatMayNotBeReadIsNamedInTheLog) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
+  dir.make_folder("open");
+  dir.make_file("open/a.txt");
+  dir.make_folder("locked");
+  dir.make_file("locked/secret.txt");
+  ASSERT_EQ(::chmod((dir.path + "/locked").c_str(), 0), 0);
+
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    constexpr uid_t NOBODY = 65534;
+    if (::getuid() == 0 && (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)) ::_exit(2);
+    std::string report;
+    {
+      LogRecords log;
+      FileDb db;
+      Scanner scanner(db);
+      RecordingWindow window;
+      scanner.scan(dir.path, window);
+      report = log.text();
+      for (FileId id = 2; id <= scanner.last_id; ++id) {
+        report += db.full_path(id).substr(dir.path.size()) + "\n";
+      }
+    }
+    const bool written =
+        ::write(pipe_fds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+    ::_exit(written ? 0 : 3);
+  }
+  ::close(pipe_fds[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+    report.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::chmod((dir.path + "/locked").c_str(), 0755);  // so that it can be removed
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  const std::string warning =
+      "[warning] left out the contents of folder " + dir.path + "/locked: Permission denied\n";
+  EXPECT_TRUE(report.starts_with(warning)) << report;
+  // The locked folder stays, without its contents; the rest is indexed.
+  std::vector<std::string> paths;
+  std::istringstream lines(report.substr(warning.size()));
+  for (std::string line; std::getline(lines, line);) paths.push_back(line);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_THAT(paths, ElementsAre("/locked", "/open", "/open/a.txt"));
 }
 
 TEST(ScannerOnDisk, ARootHoldingNulNamesNoFolder) {

@@ -1,13 +1,11 @@
 #include "scanner/folder_prefetch.hpp"
 
 #include <sched.h>
-#include <spdlog/spdlog.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -144,10 +142,6 @@ void FolderPrefetcher::list_on_walk(PrefetchFolder& folder, std::unique_lock<std
     lock.unlock();
     list(folder, false);
     lock.lock();
-  }
-  if (out_of_descriptors(folder.error)) {
-    spdlog::warn("left out the contents of folder {}: {}, with no other folder open",
-                 path_of(folder), std::strerror(folder.error));
   }
   publish(folder, false);
 }
