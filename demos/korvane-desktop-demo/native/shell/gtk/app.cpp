@@ -117,10 +117,10 @@ class ShellApp : public AppHandle {
     std::string cmd = message["cmd"].get<std::string>();
     nlohmann::json args = message.contains("args") ? std::move(message["args"]) : nlohmann::json();
     const std::uint64_t callback = message["callback"].get<std::uint64_t>();
-    const std::uint64_t error = message["error"].get<std::uint64_t>();
     const ShellHooks* hooks = builder_.hooks.get();
     note_stage(hooks, BridgeStage::parsed, callback, cmd);
-    window.accept(callback, error);
+    // From here on, the call's second id is the window's own for it.
+    const std::uint64_t error = window.accept(callback);
 
     if (cmd.starts_with("plugin:")) {
       on_plugin_request(window, cmd, std::move(args), callback, error);
