@@ -54,12 +54,15 @@ void SerialQueue::run() {
     try {
       task.run();
     } catch (...) {
-      // Memory may be short: making the text can fail too, and then the
-      // fixed words are all there is. The logger drops what it cannot write.
-      std::string what;
+      // Memory may be short, and making the text can fail too: a text this
+      // short needs no memory of its own. The logger drops what it cannot write.
+      std::string what = "out of memory";
       try {
         what = what_was_thrown();
-        spdlog::error("a queued task failed: {}", what);
+      } catch (...) {
+      }
+      spdlog::error("a queued task failed: {}", what);
+      try {
         if (task.failed) task.failed(what);
       } catch (...) {
         spdlog::error("a queued task failed, and so did its failure's handling");
