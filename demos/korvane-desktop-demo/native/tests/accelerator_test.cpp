@@ -3,13 +3,25 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 namespace korvane::shell {
 namespace {
 
+using Taken = std::pair<const char*, const char*>;  // a text and its GTK form
+
+void expect_taken(std::span<const Taken> cases) {
+  for (const auto& [text, gtk] : cases) {
+    SCOPED_TRACE(text);
+    ParsedAccelerator parsed = parse_accelerator(text);
+    EXPECT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(parsed.gtk, gtk);
+  }
+}
+
 TEST(ParseAccelerator, MapsModifiersAndKeysToGtkNames) {
-  const std::pair<const char*, const char*> cases[] = {
+  const Taken cases[] = {
       {"CmdOrCtrl+Shift+Space", "<Control><Shift>space"},
       {"commandorcontrol+alt+k", "<Control><Alt>k"},
       {"Ctrl+Control+A", "<Control>a"},  // a repeated modifier counts once
@@ -24,12 +36,7 @@ TEST(ParseAccelerator, MapsModifiersAndKeysToGtkNames) {
       {"Shift+PrintScreen", "<Shift>Print"},
       {"Ctrl+Escape", "<Control>Escape"},
   };
-  for (const auto& [text, gtk] : cases) {
-    SCOPED_TRACE(text);
-    ParsedAccelerator parsed = parse_accelerator(text);
-    EXPECT_TRUE(parsed.ok()) << parsed.error;
-    EXPECT_EQ(parsed.gtk, gtk);
-  }
+  expect_taken(cases);
 }
 
 // Every refusal begins with the one prefix by which the page tells a text that
@@ -112,7 +119,7 @@ TEST(ParseAccelerator, AKeyThatEditsOrMovesThroughTextNeedsCtrlAltOrSuper) {
                           INVALID_ACCELERATOR, key));
   }
   // With Ctrl, Alt or Super they are taken; so are the keys that type nothing, bare.
-  const std::pair<const char*, const char*> taken[] = {
+  const Taken taken[] = {
       {"Ctrl+Enter", "<Control>Return"},
       {"Alt+Tab", "<Alt>Tab"},
       {"Super+Escape", "<Super>Escape"},
@@ -126,12 +133,7 @@ TEST(ParseAccelerator, AKeyThatEditsOrMovesThroughTextNeedsCtrlAltOrSuper) {
       {"NumLock", "Num_Lock"},
       {"CapsLock", "Caps_Lock"},
   };
-  for (const auto& [text, gtk] : taken) {
-    SCOPED_TRACE(text);
-    ParsedAccelerator parsed = parse_accelerator(text);
-    EXPECT_TRUE(parsed.ok()) << parsed.error;
-    EXPECT_EQ(parsed.gtk, gtk);
-  }
+  expect_taken(taken);
 }
 
 }  // namespace
