@@ -220,6 +220,23 @@ TEST(Scanner, AnUnlistableFolderStaysEmptyAndTheWalkGoesOn) {
                                   "denied\n"));
 }
 
+// A name may hold a line feed, which would end the record early and start
+// what reads as another; and it may not be UTF-8.
+TEST(Scanner, NamesAnUnlistableFolderOnOneLineWhateverItsName) {
+  FakeLister lister;
+  lister.folders["/r"] = {{"two\nlines", FOLDER}, {"bad\xFF\x7F", FOLDER}};
+  lister.errors["/r/two\nlines"] = EACCES;
+  lister.errors["/r/bad\xFF\x7F"] = ENOTDIR;
+  FileDb db;
+  Scanner scanner(db, lister);
+  RecordingWindow window;
+  LogRecords log;
+  scanner.scan("/r", window);
+  EXPECT_EQ(log.text(),
+            "[warning] left out the contents of folder /r/two\\x0alines: Permission denied\n"
+            "[warning] left out the contents of folder /r/bad\uFFFD\\x7f: Not a directory\n");
+}
+
 // A tree of thousands of locked folders must not flood the log: the first
 // ones are named, the rest counted in one line at the end of the scan.
 TEST(Scanner, NamesTheFirstUnlistableFoldersAndCountsTheRest) {

@@ -24,6 +24,23 @@ struct Frame {
   std::size_t next_subfolder = 0;
 };
 
+// A path as one line of the log can show it: valid UTF-8, with each control
+// character (a name may hold a line feed) written as \xNN.
+std::string loggable(std::string_view path) {
+  const std::string text = is_valid_utf8(path) ? std::string(path) : sanitize_utf8(path);
+  std::string line;
+  line.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      line += fmt::format("\\x{:02x}", byte);
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
 // The warnings of one walk for the folders it could not list: a line for each
 // of the first MAX_NAMED_UNLISTED, then, at the end, one with the count of the
 // others, so that a tree of thousands of locked folders cannot flood the log.
@@ -47,8 +64,7 @@ class UnlistedFolders {
     // Descriptors ran short even with no other folder open: say so, since
     // the folder itself may be fine.
     const bool descriptors = error == EMFILE || error == ENFILE;
-    spdlog::warn("left out the contents of folder {}: {}{}",
-                 is_valid_utf8(path) ? path : sanitize_utf8(path), std::strerror(error),
+    spdlog::warn("left out the contents of folder {}: {}{}", loggable(path), std::strerror(error),
                  descriptors ? ", with no other folder open" : "");
   }
 
