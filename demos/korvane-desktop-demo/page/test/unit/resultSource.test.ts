@@ -104,12 +104,9 @@ describe("the result data source", () => {
   });
 
   describe("with the first request's limit known", () => {
-    const settle = () => new Promise((r) => setTimeout(r, 20));
-
     it("fetches the first rows before the grid asks, and that request takes them", async () => {
       const s = setup(3, detail, 50);
-      await settle();
-      expect(s.asked).toEqual([0, 1, 2]);
+      await vi.waitFor(() => expect(s.asked).toEqual([0, 1, 2]));
       const page = await s.source({ skip: 0, limit: 50, sortInfo: null });
       expect(paths(page.data)).toEqual(["/d/f0", "/d/f1", "/d/f2"]);
       expect(s.asked).toEqual([0, 1, 2]);
