@@ -140,6 +140,8 @@ async function probe() {
   await bridge.store.save(FILE);
   // A shortcut this page leaves registered when it is loaded again.
   await bridge.globalShortcut.register("Ctrl+Shift+F8", () => {});
+  // And a call it leaves waiting: a folder chooser that the test closes later.
+  bridge.dialog.open({ title: "Left waiting", directory: true });
   location.reload();
 }
 
@@ -150,6 +152,15 @@ async function reloaded() {
   bridge.listen("close-requested", () => bridge.window.hide());
   const pressed = () => bridge.store.set(FILE, "pressedAfterReload", true).then(() => bridge.store.save(FILE));
   const registered = await settle(bridge.globalShortcut.register("Ctrl+Shift+F8", pressed));
+  // This page's call ids start at 1 again, while the earlier page's chooser
+  // still waits under one of them: more calls than the earlier page made,
+  // each of which must get its own answer.
+  const wrong = [];
+  for (let i = 0; i < 60; ++i) {
+    const answer = await settle(bridge.path.dirname(`/page/${i}/x`));
+    if (answer.ok !== `/page/${i}`) wrong.push(answer);
+  }
+  await bridge.store.set(FILE, "callsAfterReload", wrong.length === 0 ? "each answered" : wrong);
   await bridge.store.set(FILE, "afterReload", registered);
   await bridge.store.save(FILE);
 }
