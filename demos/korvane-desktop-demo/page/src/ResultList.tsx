@@ -231,6 +231,9 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
         count: view.summary.count,
         list: list.record,
         getResultDetail: (index) => shell.getResultDetail(index),
+        // The list's first request for a new source is always from index 0,
+        // LIMIT rows: they are fetched from the moment the source is made.
+        firstLimit: LIMIT,
         // An empty list that stays empty (the first request, before the
         // search has answered) is no change, and no render of the grid.
         onRows: (next) =>
