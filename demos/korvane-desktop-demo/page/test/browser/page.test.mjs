@@ -509,6 +509,26 @@ describe("the user's road through a real folder", () => {
     await waitFor(async () => (await opened()).length === before + 1, "the open request");
   });
 
+  test("a link or text dropped on the search input does not change the query", async () => {
+    const input = s.page.locator("input[type=search]");
+    const before = await input.inputValue();
+    await s.page.evaluate(() => {
+      const link = document.createElement("a");
+      link.href = "file:///etc/passwd";
+      link.textContent = "a link";
+      link.id = "dropped-link";
+      link.style.cssText = "position:fixed;left:300px;top:300px;z-index:9999;background:white";
+      document.body.append(link);
+    });
+    try {
+      await s.page.locator("#dropped-link").dragTo(input);
+      await settle(300);
+      assert.equal(await input.inputValue(), before);
+    } finally {
+      await s.page.evaluate(() => document.getElementById("dropped-link")?.remove());
+    }
+  });
+
   test("the hotkey shows the window; a close request hides it; focus selects the search text", async () => {
     const before = (await s.calls()).length;
     await s.page.evaluate(() => window.__shell.fireShortcut("Alt+K"));
