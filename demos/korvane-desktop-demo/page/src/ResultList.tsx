@@ -196,18 +196,15 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
     grid.current?.current?.scrollToIndex(index);
   };
 
+  // A failure names what could not be opened: the hit, or its folder.
   const openRow = (row: ResultRow, mode: OpenMode) => {
-    const path = row.path.text;
-    const failed = (error: unknown) => {
+    const failed = (path: string) => (error: unknown) => {
       console.error(error);
       onOpenFailed?.(path, String(error));
     };
-    if (mode === "open") shell.openPath(path).catch(failed);
-    else
-      shell
-        .dirname(path)
-        .then((folder) => shell.openPath(folder))
-        .catch(failed);
+    const path = row.path.text;
+    if (mode === "open") shell.openPath(path).catch(failed(path));
+    else shell.dirname(path).then((folder) => shell.openPath(folder).catch(failed(folder)), failed(path));
   };
   const openPending = () => {
     const mode = pendingOpen.current;
