@@ -21,7 +21,7 @@ import os
 import time
 
 from desktop_session import check, fail, wait_for
-from search_window import BACKDROP, SmallSession
+from search_window import SmallSession
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -100,9 +100,7 @@ def run(program, x11_probe, bound, seconds):
         s.xdotool("mousemove", "--sync", str(g["X"] + 400), str(g["Y"] + 400))
         measure("caret blinking")
 
-        s.xdotool("mousemove", "--sync", str(g["X"] + 768), str(g["Y"] + 35))  # the gear button
-        s.xdotool("click", "1")
-        wait_for("the settings dialog", lambda: s.count(BACKDROP) > 100000)
+        s.open_settings()
         s.xdotool("mousemove", "--sync", str(g["X"] + 5), str(g["Y"] + 595))
         s.xdotool("key", "shift+Tab", "shift+Tab")  # from "Close" past "Update" to the field
         s.xdotool("key", "ctrl+a")

@@ -27,8 +27,9 @@ SELECTION = (0xbe, 0xd7, 0xf4)  # selected text in the search input
 FOCUS_BORDER = "3b82f6"  # the search input's border while it has the focus
 BACKDROP = "808080"  # the white page under a modal dialog's backdrop
 ERROR_RED = "d32f2f"  # the component kit's error colour
+# Selected text behind a modal dialog: the selection's colour under the backdrop's half black.
+SELECTED_DIMMED = "5f6b7a"
 MESSAGE = "323232"  # the background of the component kit's short messages
-SELECTED_DIMMED = "5f6b7a"  # selected text's colour under a modal dialog's backdrop
 MATCHED = (220, 38, 38)  # the characters a query matched
 LONG_NAME = "ZQ" + "H" * 80 + ".txt"
 # Names that are not valid UTF-8: shown with U+FFFD, opened by their bytes.
@@ -124,6 +125,13 @@ class SearchSession(Session):
                 return f.read().splitlines()
         except OSError:
             return []
+
+    def open_settings(self):
+        """Opens the settings dialog with a click on the gear button."""
+        g = self.geometry(self.window)
+        self.xdotool("mousemove", "--sync", str(g["X"] + 768), str(g["Y"] + 35))
+        self.xdotool("click", "1")
+        wait_for("the settings dialog", lambda: self.count(BACKDROP) > 100000)
 
     def message_spot(self):
         """A point inside the window's short message, in window coordinates."""
@@ -433,10 +441,7 @@ def refused_stored_hotkey_said_in_the_dialog(s):
         fresh.window = wait_for("the window", fresh.main_window)
         fresh.cancel_then_choose_again()
         fresh.choose_fixture()
-        g = fresh.geometry(fresh.window)
-        fresh.xdotool("mousemove", "--sync", str(g["X"] + 768), str(g["Y"] + 35))  # the gear
-        fresh.xdotool("click", "1")
-        wait_for("the settings dialog", lambda: fresh.count(BACKDROP) > 100000)
+        fresh.open_settings()
         wait_for("the start-up's refusal in the dialog", lambda: fresh.count(ERROR_RED) > 100,
                  timeout=5)
     except SystemExit:
@@ -519,10 +524,7 @@ def clicked_rows_leave_typing_in_the_search_input(s):
 def nothing_but_fields_selects(s):
     """Ctrl+A with the focus outside a text field selects nothing: in the settings dialog on
     "Close", the dialog's title and the page behind it stay as they are."""
-    g = s.geometry(s.window)
-    s.xdotool("mousemove", "--sync", str(g["X"] + 768), str(g["Y"] + 35))  # the gear button
-    s.xdotool("click", "1")
-    wait_for("the settings dialog", lambda: s.count(BACKDROP) > 100000)
+    s.open_settings()
     try:
         s.xdotool("key", "ctrl+a")
         s.never("Ctrl+A on the dialog's Close button selected text",
