@@ -23,10 +23,24 @@ import type { SortWish } from "./resultOrder";
 import { makeDataSource } from "./resultSource";
 import type { ListRecord, ResultRow } from "./resultSource";
 
+export type OpenMode = "open" | "openFolder";
+
 export interface ResultListHandle {
   selectNext(): void;
   selectPrevious(): void;
-  open(mode: "open" | "openFolder"): void;
+  /**
+   * Opens the selected hit (or its folder); while the list may still load
+   * that row, once it is in. A list that finds nothing opens nothing.
+   */
+  open(mode: OpenMode): void;
+}
+
+export interface ResultListProps {
+  query: string;
+  /** Called when a path could not be opened, with the shell's reason. */
+  onOpenFailed?: (path: string, reason: string) => void;
+  /** Called after a click on a row (either button). */
+  onRowClick?: () => void;
 }
 
 /** The scroll bars' thickness in px, as search.css draws them. */
@@ -124,6 +138,11 @@ interface List {
   busy: boolean;
   /** The loaded rows in the order shown, for `record.rows` under `sortWish`. */
   shown: { from: ResultRow[]; wish: SortWish | undefined; rows: ResultRow[] };
+  // An open asked for before the selected row is in: done once the search's
+  // rows are in, dropped when the search finds nothing or its rows end short
+  // of the selected one.
+  pendingOpen: OpenMode | null;
+  rowsEnded: boolean;
 }
 
 /** What a list's renders show. */
@@ -154,6 +173,8 @@ function startList(query: string, shell: Shell): ListState {
     requests: Promise.resolve(),
     busy: false,
     shown: { from: [], wish: undefined, rows: [] },
+    pendingOpen: null,
+    rowsEnded: false,
   };
   const view = {
     rows: [],
@@ -179,8 +200,8 @@ function shownRows(list: List): ResultRow[] {
  * grid, and the columns keep the widths and the visibility the user gave
  * them.
  */
-export const ResultList = forwardRef<ResultListHandle, { query: string }>(function ResultList(
-  { query },
+export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function ResultList(
+  { query, onOpenFailed, onRowClick },
   ref,
 ) {
   const { shell } = usePage();
@@ -205,14 +226,18 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
   }, []);
   // The grid's handlers are made once, so that a render of the list that
   // changes nothing the grid shows renders no grid.
-  const live = useRef(list);
-  live.current = list;
+  const live = useRef({ list, onRowClick });
+  live.current = { list, onRowClick };
 
   useEffect(() => {
     // A rejected search leaves the list empty under its load mask; the
     // rejection only reaches the console.
     void list.search.then((reply) => {
       if (list.record.replaced) return;
+      if (reply.count === 0) {
+        list.rowsEnded = true;
+        list.pendingOpen = null;
+      }
       list.record.rows = [];
       // The rows are asked for as soon as the new data source is in; the
       // mask stays up until they are, rather than going for one frame.
@@ -238,7 +263,15 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
         // search has answered) is no change, and no render of the grid.
         onRows: (next) =>
           update(list, (now) => ({ rows: now.rows.length === 0 && next.length === 0 ? now.rows : next })),
-        onPageDone: (done) => update(list, () => ({ pageDone: done })),
+        onPageDone: (done) => {
+          update(list, () => ({ pageDone: done }));
+          // The first request, made before the search has answered, has no
+          // rows to give; only this search's rows settle an open.
+          if (done && view.summary.count > 0) {
+            list.rowsEnded = true;
+            openPending(list);
+          }
+        },
       }),
     [list, shell, view.summary],
   );
@@ -284,6 +317,20 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
     () => apiRef.current?.subscribeEvent("columnHeaderKeyDown", leaveKeysToThePage, { isFirst: true }),
     [apiRef],
   );
+  // A click on a row leaves typing to the search box. The grid would give
+  // the clicked cell its focus, and take the focus back to it each time the
+  // cell is drawn again, new rows or not.
+  useEffect(
+    () =>
+      apiRef.current?.subscribeEvent(
+        "cellMouseDown",
+        (_params, event) => {
+          event.defaultMuiPrevented = true;
+        },
+        { isFirst: true },
+      ),
+    [apiRef],
+  );
 
   // The rows in the order shown: the loaded rows as the page sorts them.
   // While a new list loads, the grid keeps the rows it had under the mask
@@ -326,6 +373,23 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
     [apiRef, showSelection],
   );
 
+  // A failure names what could not be opened: the hit, or its folder.
+  const openRow = (row: ResultRow, mode: OpenMode) => {
+    const failed = (path: string) => (error: unknown) => {
+      console.error(error);
+      onOpenFailed?.(path, String(error));
+    };
+    const path = row.path.text;
+    if (mode === "open") shell.openPath(path).catch(failed(path));
+    else shell.dirname(path).then((folder) => shell.openPath(folder).catch(failed(folder)), failed(path));
+  };
+  function openPending(of: List) {
+    const mode = of.pendingOpen;
+    of.pendingOpen = null;
+    const row = shownRows(of)[of.selected];
+    if (mode && row) openRow(row, mode);
+  }
+
   useImperativeHandle(ref, () => ({
     selectNext() {
       if (list.selected < shownRows(list).length - 1) select(list, list.selected + 1);
@@ -335,24 +399,25 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
     },
     open(mode) {
       const row = shownRows(list)[list.selected];
-      if (!row) return;
-      const path = row.path.text;
-      if (mode === "open") void shell.openPath(path);
-      else void shell.dirname(path).then((folder) => shell.openPath(folder));
+      if (row) openRow(row, mode);
+      else if (!list.rowsEnded) list.pendingOpen = mode;
     },
   }));
 
-  const onRowClick = useCallback<GridEventListener<"rowClick">>(
+  const onGridRowClick = useCallback<GridEventListener<"rowClick">>(
     ({ id }) => {
-      const list = live.current;
+      const { list, onRowClick } = live.current;
       const index = shownRows(list).findIndex((row) => row.path.text === id);
       if (index >= 0) select(list, index);
+      onRowClick?.();
     },
     [select],
   );
+  // A right click on a row is a click on it too.
+  const rowProps = useMemo(() => ({ row: { onContextMenu: () => live.current.onRowClick?.() } }), []);
   const onSortModelChange = useCallback(
     (model: GridSortModel) => {
-      const list = live.current;
+      const { list } = live.current;
       list.sortWish = model[0];
       update(list, () => ({ sortModel: model }));
       request(list, 0);
@@ -390,7 +455,8 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
         localeText={LOCALE_TEXT}
         disableMultipleRowSelection
         disableRowSelectionOnClick
-        onRowClick={onRowClick}
+        onRowClick={onGridRowClick}
+        slotProps={rowProps}
         onCellKeyDown={leaveKeysToThePage}
       />
     </div>
