@@ -157,6 +157,13 @@ WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
                                        "web-context", app_web_context(), nullptr));
   g_object_unref(content);
+  // The page is drawn straight into the window rather than through the web
+  // view's compositor. Without a GPU (a virtual display, a remote session)
+  // that compositor redraws and presents the whole window in software for
+  // every frame, so a blinking caret alone kept a core's tenth busy; drawn
+  // directly, a blink repaints the caret's own box.
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view_),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   report_super_as_meta(GTK_WIDGET(view_));
