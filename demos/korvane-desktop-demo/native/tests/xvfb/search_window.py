@@ -33,6 +33,9 @@ ERROR_RED = "d32f2f"  # the component kit's error colour
 # Selected text behind a modal dialog: the selection's colour under the backdrop's half black.
 SELECTED_DIMMED = "5f6b7a"
 MESSAGE = "323232"  # the background of the component kit's short messages
+# Pixels of that grey with no message: the edges of the text on screen have some hundred; a
+# message's box has thousands.
+MESSAGE_GONE = 1000
 MATCHED = (220, 38, 38)  # the characters a query matched
 LONG_NAME = "ZQ" + "H" * 80 + ".txt"
 # Names that are not valid UTF-8: shown with U+FFFD, opened by their bytes.
@@ -556,10 +559,11 @@ def failed_open_says_why(s):
                 x, y = s.message_spot()
                 g = s.geometry(s.window)
                 s.xdotool("mousemove", "--sync", str(g["X"] + x), str(g["Y"] + y), "click", "1")
-                wait_for("the message to go with a click", lambda: s.count(MESSAGE) < 100,
-                         timeout=3)
+                wait_for("the message to go with a click",
+                         lambda: s.count(MESSAGE) < MESSAGE_GONE, timeout=3)
             else:
-                wait_for("the message to go by itself", lambda: s.count(MESSAGE) < 100, timeout=15)
+                wait_for("the message to go by itself", lambda: s.count(MESSAGE) < MESSAGE_GONE,
+                         timeout=15)
             # Typing goes on in the search input.
             s.search("target")
             s.press("Return", os.path.join(s.fixture, "pick", "target.txt"))
