@@ -50,17 +50,11 @@ constexpr std::string_view SCRIPT = R"js(
   const bench = (command, args) => bridge().invoke("plugin:bench|" + command, args);
 
   const input = () => document.querySelector("input.search-input");
-  // The mask shows while it has the kit's "visible" class, unless the grid
-  // has hidden it by style.
-  const maskHidden = () => {
-    const mask = document.querySelector(".InovuaReactDataGrid__load-mask");
-    return !mask || !mask.classList.contains("inovua-react-toolkit-load-mask--visible") || mask.style.visibility === "hidden";
-  };
-  const rowCount = () => document.querySelectorAll(".InovuaReactDataGrid__row").length;
-  const emptyShown = () => {
-    const text = document.querySelector(".InovuaReactDataGrid__empty-text");
-    return text !== null && text.textContent === "No records available";
-  };
+  // The result list's load mask, its rows and its text for no rows.
+  const maskHidden = () => document.querySelector(".result-list .load-mask") === null;
+  const rowCount = () => document.querySelectorAll(".result-list .MuiDataGrid-row").length;
+  const emptyShown = () =>
+    [...document.querySelectorAll(".result-list .MuiDataGrid-overlay")].some((overlay) => overlay.textContent === "No records available");
   // The grid shows the whole answer: its rows (they arrive in one piece) or
   // its empty text, and no load mask over them.
   const ready = (count) => maskHidden() && (count > 0 ? rowCount() > 0 : emptyShown());
@@ -68,7 +62,7 @@ constexpr std::string_view SCRIPT = R"js(
   // Runs `act` and resolves once the search_db of `query` has left the page,
   // the new grid has been seen busy, and then a frame showing the answer has
   // been painted: the time is taken in the task after the rendering update
-  // that made the grid ready (the load mask is hidden in a frame callback).
+  // that made the grid ready.
   const settle = (query, count, act) =>
     new Promise((resolve, reject) => {
       const from = searches.length;

@@ -1,9 +1,11 @@
-import ReactDataGridModule from "@inovua/reactdatagrid-community";
-import type { TypeComputedProps } from "@inovua/reactdatagrid-community/types";
 import DescriptionOutlined from "@mui/icons-material/DescriptionOutlined";
 import FolderOutlined from "@mui/icons-material/FolderOutlined";
+import CircularProgress from "@mui/material/CircularProgress";
+import { DataGrid, GridOverlay, useGridApiRef } from "@mui/x-data-grid";
+import type { GridColDef, GridEventListener, GridSortModel, MuiEvent } from "@mui/x-data-grid";
 import {
   forwardRef,
+  useCallback,
   useEffect,
   useImperativeHandle,
   useLayoutEffect,
@@ -11,17 +13,15 @@ import {
   useRef,
   useState,
 } from "react";
-import type { MutableRefObject } from "react";
+import type { KeyboardEvent, MouseEvent } from "react";
 import { usePage } from "./context";
 import { renderHighlight } from "./highlight";
-import type { SearchResultSummary } from "./native";
+import type { HighlightedText } from "./highlight";
+import type { SearchResultSummary, Shell } from "./native";
+import { shownOrder, wantsNextRows } from "./resultOrder";
+import type { SortWish } from "./resultOrder";
 import { makeDataSource } from "./resultSource";
 import type { ListRecord, ResultRow } from "./resultSource";
-
-// Under "type": "module" the grid's CommonJS default export arrives as the
-// module object.
-const ReactDataGrid =
-  (ReactDataGridModule as unknown as { default?: typeof ReactDataGridModule }).default ?? ReactDataGridModule;
 
 export type OpenMode = "open" | "openFolder";
 
@@ -43,158 +43,335 @@ export interface ResultListProps {
   onRowClick?: () => void;
 }
 
-const COLUMNS = [
+/** The scroll bars' thickness in px, as search.css draws them. */
+const SCROLLBAR_SIZE = 10;
+
+/** Rows a request asks for. */
+const LIMIT = 50;
+
+/** The whole text of a cut cell shows as its tooltip; a text that fits needs none. */
+function titleIfCut(event: MouseEvent<HTMLElement>) {
+  const text = event.currentTarget;
+  if (text.scrollWidth > text.clientWidth) text.title = text.textContent ?? "";
+  else text.removeAttribute("title");
+}
+
+function CellText({ value }: { value: HighlightedText }) {
+  return (
+    <span className="cell-text" onMouseEnter={titleIfCut}>
+      {renderHighlight(value)}
+    </span>
+  );
+}
+
+// Made once: columns of a new identity would lose the widths the user gave
+// them.
+const COLUMNS: GridColDef<ResultRow>[] = [
   {
-    name: "fileName",
-    header: "Name",
+    field: "fileName",
+    headerName: "Name",
     minWidth: 50,
-    defaultFlex: 1,
-    render: ({ data }: { data: ResultRow }) => (
+    flex: 1,
+    renderCell: ({ row }) => (
       <div className="name-cell">
-        {data.fileName.isFolder ? (
+        {row.fileName.isFolder ? (
           <FolderOutlined fontSize="small" />
         ) : (
           <DescriptionOutlined fontSize="small" />
         )}
-        <span className="name-cell-text">{renderHighlight(data.fileName.name)}</span>
+        <CellText value={row.fileName.name} />
       </div>
     ),
   },
   {
-    name: "path",
-    header: "Path",
+    field: "path",
+    headerName: "Path",
     minWidth: 50,
-    defaultFlex: 2,
-    render: ({ data }: { data: ResultRow }) => renderHighlight(data.path),
+    flex: 2,
+    renderCell: ({ row }) => <CellText value={row.path} />,
   },
 ];
 
-const TOTAL_FLEX = COLUMNS.reduce((total, column) => total + column.defaultFlex, 0);
+const rowId = (row: ResultRow) => row.path.text;
 
-/** The columns at fixed widths: each its flex share of `width`. */
-function columnsAtShares(width: number) {
-  let left = width;
-  return COLUMNS.map((column, i) => {
-    const share = i === COLUMNS.length - 1 ? left : Math.round((width * column.defaultFlex) / TOTAL_FLEX);
-    left -= share;
-    return { ...column, defaultFlex: undefined, defaultWidth: Math.max(column.minWidth, share) };
-  });
+/** The grid's load mask: over the rows while they load. */
+function LoadMask() {
+  return (
+    <GridOverlay className="load-mask">
+      <CircularProgress className="load-mask-spinner" size={24} />
+      <span>Loading</span>
+    </GridOverlay>
+  );
 }
 
-const SCROLL_PROPS = { autoHide: false, alwaysShowTrack: true };
+const SLOTS = { loadingOverlay: LoadMask };
+const LOCALE_TEXT = { noRowsLabel: "No records available" };
 
-/** The width of the list on screen now, before a new one replaces it, if there is one. */
-function gridWidthNow(): number | null {
-  const root = document.querySelector(".result-list")?.firstElementChild;
-  return root ? root.clientWidth || null : null;
+// The page's own keys move and open the selection wherever the focus is; the
+// grid's navigation would move its focused cell apart from the selection.
+// A header's Enter would sort by it besides.
+const PAGE_KEYS = new Set(["ArrowUp", "ArrowDown", "Enter"]);
+function leaveKeysToThePage(_params: unknown, event: MuiEvent<KeyboardEvent>) {
+  if (PAGE_KEYS.has(event.key)) event.defaultMuiPrevented = true;
 }
 
-/** The hits of one settled query, best first; made anew for every query. */
+// No zebra and no hover colour: a row is marked only by being selected.
+const GRID_STYLE = {
+  "& .MuiDataGrid-row:hover": { backgroundColor: "transparent" },
+  "& .MuiDataGrid-row.Mui-selected, & .MuiDataGrid-row.Mui-selected:hover": {
+    backgroundColor: "rgba(25, 118, 210, 0.08)",
+  },
+};
+
+/**
+ * The list of one settled query: what outlives a render, read and written
+ * synchronously (key repeats can arrive faster than renders).
+ */
+interface List {
+  query: string;
+  record: ListRecord;
+  search: Promise<SearchResultSummary>;
+  selected: number;
+  sortWish: SortWish | undefined;
+  /** The list's row requests, one after the other. */
+  requests: Promise<unknown>;
+  busy: boolean;
+  /** The loaded rows in the order shown, for `record.rows` under `sortWish`. */
+  shown: { from: ResultRow[]; wish: SortWish | undefined; rows: ResultRow[] };
+  // An open asked for before the selected row is in: done once the search's
+  // rows are in, dropped when the search finds nothing or its rows end short
+  // of the selected one.
+  pendingOpen: OpenMode | null;
+  rowsEnded: boolean;
+}
+
+/** What a list's renders show. */
+interface ListView {
+  rows: ResultRow[];
+  summary: Pick<SearchResultSummary, "count">;
+  searchDone: boolean;
+  pageDone: boolean;
+  sortModel: GridSortModel;
+}
+
+interface ListState {
+  list: List;
+  view: ListView;
+}
+
+function startList(query: string, shell: Shell): ListState {
+  // The search starts as the list is first rendered, so that the native side
+  // works while the page renders. The page renders without StrictMode or
+  // transitions, so this render runs exactly once.
+  console.log("searching... " + query);
+  const list: List = {
+    query,
+    record: { replaced: false, rows: [] },
+    search: shell.searchDb(query),
+    selected: 0,
+    sortWish: undefined,
+    requests: Promise.resolve(),
+    busy: false,
+    shown: { from: [], wish: undefined, rows: [] },
+    pendingOpen: null,
+    rowsEnded: false,
+  };
+  const view = {
+    rows: [],
+    summary: { count: 0 },
+    searchDone: false,
+    pageDone: true,
+    sortModel: [],
+  };
+  return { list, view };
+}
+
+function shownRows(list: List): ResultRow[] {
+  const { shown, record, sortWish } = list;
+  if (shown.from !== record.rows || shown.wish !== sortWish) {
+    list.shown = { from: record.rows, wish: sortWish, rows: shownOrder(record.rows, sortWish) };
+  }
+  return list.shown.rows;
+}
+
+/**
+ * The hits of the settled query, best first. Each new query makes a new list
+ * whose state starts anew; the grid stays, so that a new list costs no new
+ * grid, and the columns keep the widths and the visibility the user gave
+ * them.
+ */
 export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function ResultList(
   { query, onOpenFailed, onRowClick },
   ref,
 ) {
   const { shell } = usePage();
-  const list = useRef<ListRecord>({ replaced: false, rows: [] }).current;
-  const [rows, setRows] = useState<ResultRow[]>([]);
-  const [summary, setSummary] = useState<Pick<SearchResultSummary, "count">>({ count: 0 });
-  const [selectedIndex, setSelectedIndexState] = useState(0);
-  const selected = useRef(0);
-  const [searchDone, setSearchDone] = useState(false);
-  const [pageDone, setPageDone] = useState(true);
-  const grid = useRef<MutableRefObject<TypeComputedProps | null> | null>(null);
-  // An open asked for before the selected row is in: done once the search's
-  // rows are in, dropped when the search finds nothing or its rows end short
-  // of the selected one.
-  const pendingOpen = useRef<OpenMode | null>(null);
-  const rowsEnded = useRef(false);
-
-  // The grid learns its width from a resize observation, and React renders
-  // that update only after the browser may have painted a frame: a new grid
-  // would first show both columns at their minimum width. So until the grid
-  // is ready, the columns take fixed widths at their shares of the width the
-  // list had before this one (the same box, read before it is replaced), or
-  // of the width measured before the first paint when there was none. Once
-  // the grid knows its width, the next render the list makes anyway turns
-  // the columns to flex; a change of width makes one at once.
-  const [measuredWidth, setMeasuredWidth] = useState<number | null>(gridWidthNow);
-  const gridKnowsWidth = useRef(false);
-  useLayoutEffect(() => {
-    if (measuredWidth === null) setMeasuredWidth(gridWidthNow());
-  }, [measuredWidth]);
-  useEffect(() => {
-    const onResize = () => setMeasuredWidth(gridWidthNow());
-    window.addEventListener("resize", onResize);
-    return () => window.removeEventListener("resize", onResize);
+  const apiRef = useGridApiRef();
+  const [state, setState] = useState(() => startList(query, shell));
+  let { list, view } = state;
+  if (list.query !== query) {
+    list.record.replaced = true;
+    ({ list, view } = startList(query, shell));
+    setState({ list, view });
+  }
+  // Updates of a replaced list go nowhere, and one that changes nothing
+  // renders nothing.
+  const update = useCallback((of: List, change: (view: ListView) => Partial<ListView>) => {
+    setState((now) => {
+      if (now.list !== of) return now;
+      const changed = change(now.view);
+      const keys = Object.keys(changed) as (keyof ListView)[];
+      if (keys.every((key) => changed[key] === now.view[key])) return now;
+      return { list: of, view: { ...now.view, ...changed } };
+    });
   }, []);
-  const fixedColumns = useMemo(
-    () => (measuredWidth ? columnsAtShares(measuredWidth) : COLUMNS),
-    [measuredWidth],
-  );
-  const columns = gridKnowsWidth.current ? COLUMNS : fixedColumns;
+  // The grid's handlers are made once, so that a render of the list that
+  // changes nothing the grid shows renders no grid.
+  const live = useRef({ list, onRowClick });
+  live.current = { list, onRowClick };
 
-  // The search starts as the list is first rendered, so that the native side
-  // works while the grid mounts. The page renders without StrictMode or
-  // transitions, so a list's first render runs exactly once.
-  const [search] = useState(() => {
-    console.log("searching... " + query);
-    return shell.searchDb(query);
-  });
   useEffect(() => {
     // A rejected search leaves the list empty under its load mask; the
     // rejection only reaches the console.
-    void search.then((reply) => {
-      if (list.replaced) return;
+    void list.search.then((reply) => {
+      if (list.record.replaced) return;
       if (reply.count === 0) {
-        rowsEnded.current = true;
-        pendingOpen.current = null;
+        list.rowsEnded = true;
+        list.pendingOpen = null;
       }
-      list.rows = [];
-      setRows([]);
-      setSummary(reply);
-      setSearchDone(true);
-      // The grid asks for the rows as soon as it has the new data source; the
-      // mask stays up until they are in rather than going for one render.
-      if (reply.count > 0) setPageDone(false);
+      list.record.rows = [];
+      // The rows are asked for as soon as the new data source is in; the
+      // mask stays up until they are, rather than going for one frame.
+      update(list, (now) => ({
+        rows: [],
+        summary: reply,
+        searchDone: true,
+        pageDone: reply.count > 0 ? false : now.pageDone,
+      }));
     });
-    return () => {
-      list.replaced = true;
-    };
-  }, [list, search]);
+  }, [list]);
 
   const dataSource = useMemo(
     () =>
       makeDataSource({
-        count: summary.count,
-        list,
+        count: view.summary.count,
+        list: list.record,
         getResultDetail: (index) => shell.getResultDetail(index),
+        // The list's first request for a new source is always from index 0,
+        // LIMIT rows: they are fetched from the moment the source is made.
+        firstLimit: LIMIT,
         // An empty list that stays empty (the first request, before the
         // search has answered) is no change, and no render of the grid.
         onRows: (next) =>
-          setRows((previous) => (previous.length === 0 && next.length === 0 ? previous : next)),
+          update(list, (now) => ({ rows: now.rows.length === 0 && next.length === 0 ? now.rows : next })),
         onPageDone: (done) => {
-          setPageDone(done);
-          // The grid's first request, made before the search has answered,
-          // has no rows to give; only this search's rows settle an open.
-          if (done && summary.count > 0) {
-            rowsEnded.current = true;
-            openPending();
+          update(list, () => ({ pageDone: done }));
+          // The first request, made before the search has answered, has no
+          // rows to give; only this search's rows settle an open.
+          if (done && view.summary.count > 0) {
+            list.rowsEnded = true;
+            openPending(list);
           }
         },
       }),
-    [list, shell, summary, query],
+    [list, shell, view.summary],
   );
 
-  // Key repeats can arrive faster than renders, so the handlers read the
-  // selection and the rows from refs, not from the last render.
-  const setSelectedIndex = (index: number) => {
-    selected.current = index;
-    setSelectedIndexState(index);
-  };
-  const select = (index: number) => {
-    setSelectedIndex(index);
-    grid.current?.current?.scrollToIndex(index);
-  };
+  // The grid's free plan loads no rows itself: the list asks the data
+  // source, one request at a time, from index 0 whenever the source or the
+  // sort wish is new, and for the next rows once scrolled far enough.
+  const source = useRef(dataSource);
+  source.current = dataSource;
+  const request = useCallback((of: List, skip: number) => {
+    of.busy = true;
+    const sortInfo = of.sortWish ?? null;
+    of.requests = of.requests
+      .then(() => source.current({ skip, limit: LIMIT, sortInfo }))
+      .catch((error: unknown) => console.error(error))
+      .finally(() => {
+        of.busy = false;
+      });
+  }, []);
+  useEffect(() => request(list, 0), [dataSource]);
+  const count = view.summary.count;
+  useEffect(
+    () =>
+      apiRef.current?.subscribeEvent("scrollPositionChange", ({ top }) => {
+        const api = apiRef.current;
+        if (!api || list.busy || list.record.replaced) return;
+        const { viewportInnerSize, contentSize } = api.getRootDimensions();
+        const scrolled = {
+          top,
+          viewportHeight: viewportInnerSize.height,
+          contentHeight: contentSize.height,
+          loaded: list.record.rows.length,
+          count,
+        };
+        if (wantsNextRows(scrolled)) request(list, list.record.rows.length);
+      }),
+    [apiRef, list, count],
+  );
+
+  // A header has no prop for its keys; the grid's own handlers must come
+  // after the page's wish.
+  useEffect(
+    () => apiRef.current?.subscribeEvent("columnHeaderKeyDown", leaveKeysToThePage, { isFirst: true }),
+    [apiRef],
+  );
+  // A click on a row leaves typing to the search box. The grid would give
+  // the clicked cell its focus, and take the focus back to it each time the
+  // cell is drawn again, new rows or not.
+  useEffect(
+    () =>
+      apiRef.current?.subscribeEvent(
+        "cellMouseDown",
+        (_params, event) => {
+          event.defaultMuiPrevented = true;
+        },
+        { isFirst: true },
+      ),
+    [apiRef],
+  );
+
+  // The rows in the order shown: the loaded rows as the page sorts them.
+  // While a new list loads, the grid keeps the rows it had under the mask
+  // until the new ones come.
+  const shown = useMemo(() => shownOrder(view.rows, view.sortModel[0]), [view.rows, view.sortModel]);
+  const loading = !view.searchDone || !view.pageDone;
+  const held = useRef<{ list: List; rows: ResultRow[] }>({ list, rows: shown });
+  if (!loading || shown.length > 0) held.current = { list, rows: shown };
+  const gridRows = held.current.rows;
+  // A new list's rows start at the top.
+  const drawnList = useRef(list);
+  useLayoutEffect(() => {
+    if (drawnList.current === held.current.list) return;
+    drawnList.current = held.current.list;
+    apiRef.current?.scroll({ top: 0 });
+  });
+
+  // The selection is handed to the grid as it moves, not through a render
+  // of the list: a key held down moves it faster than the grid could render
+  // as a whole, while handed over it renders only the rows it changes.
+  const showSelection = useCallback(
+    (of: List) => {
+      const api = apiRef.current;
+      if (!api || held.current.list !== of) return;
+      const id = held.current.rows[of.selected]?.path.text;
+      const ids = api.getSelectedRows();
+      if (id === undefined ? ids.size === 0 : ids.size === 1 && ids.has(id)) return;
+      api.setRowSelectionModel({ type: "include", ids: new Set(id === undefined ? [] : [id]) });
+    },
+    [apiRef],
+  );
+  // After the grid has taken in new rows (its effects run before the list's).
+  useEffect(() => showSelection(list));
+  const select = useCallback(
+    (of: List, index: number) => {
+      of.selected = index;
+      showSelection(of);
+      apiRef.current?.scrollToIndexes({ rowIndex: index });
+    },
+    [apiRef, showSelection],
+  );
 
   // A failure names what could not be opened: the hit, or its folder.
   const openRow = (row: ResultRow, mode: OpenMode) => {
@@ -206,63 +383,81 @@ export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function
     if (mode === "open") shell.openPath(path).catch(failed(path));
     else shell.dirname(path).then((folder) => shell.openPath(folder).catch(failed(folder)), failed(path));
   };
-  const openPending = () => {
-    const mode = pendingOpen.current;
-    pendingOpen.current = null;
-    const row = list.rows[selected.current];
+  function openPending(of: List) {
+    const mode = of.pendingOpen;
+    of.pendingOpen = null;
+    const row = shownRows(of)[of.selected];
     if (mode && row) openRow(row, mode);
-  };
+  }
 
   useImperativeHandle(ref, () => ({
     selectNext() {
-      if (selected.current < list.rows.length - 1) select(selected.current + 1);
+      if (list.selected < shownRows(list).length - 1) select(list, list.selected + 1);
     },
     selectPrevious() {
-      if (selected.current > 0) select(selected.current - 1);
+      if (list.selected > 0) select(list, list.selected - 1);
     },
     open(mode) {
-      const row = list.rows[selected.current];
+      const row = shownRows(list)[list.selected];
       if (row) openRow(row, mode);
-      else if (!rowsEnded.current) pendingOpen.current = mode;
+      else if (!list.rowsEnded) list.pendingOpen = mode;
     },
   }));
 
+  const onGridRowClick = useCallback<GridEventListener<"rowClick">>(
+    ({ id }) => {
+      const { list, onRowClick } = live.current;
+      const index = shownRows(list).findIndex((row) => row.path.text === id);
+      if (index >= 0) select(list, index);
+      onRowClick?.();
+    },
+    [select],
+  );
+  // A right click on a row is a click on it too.
+  const rowProps = useMemo(() => ({ row: { onContextMenu: () => live.current.onRowClick?.() } }), []);
+  const onSortModelChange = useCallback(
+    (model: GridSortModel) => {
+      const { list } = live.current;
+      list.sortWish = model[0];
+      update(list, () => ({ sortModel: model }));
+      request(list, 0);
+    },
+    [update],
+  );
+
   return (
     <div className="result-list">
-      <ReactDataGrid
-        style={{ flex: 1, minHeight: 0 }}
-        idProperty="path.text"
-        columns={columns}
-        dataSource={dataSource}
-        pagination
-        livePagination
-        limit={50}
-        scrollThreshold={0.7}
-        loading={!searchDone || !pageDone}
-        // The mask goes as soon as the rows are in, not 50 ms later.
-        livePaginationLoadMaskHideDelay={0}
-        loadingText="Loading"
-        enableSelection
-        selected={rows[selectedIndex]?.path.text ?? null}
-        activeIndex={selectedIndex}
-        onActiveIndexChange={(index: number) => {
-          if (index >= 0) setSelectedIndex(index);
-        }}
-        // The page's own arrow keys move the selection; the grid's navigation
-        // would move it a second time while the grid has the focus.
-        enableKeyboardNavigation={false}
-        onRowClick={({ rowIndex }: { rowIndex: number }) => {
-          if (rowIndex >= 0) select(rowIndex);
-          onRowClick?.();
-        }}
-        onRowContextMenu={() => onRowClick?.()}
-        showZebraRows={false}
-        showHoverRows={false}
-        scrollProps={SCROLL_PROPS}
-        onReady={(computed: MutableRefObject<TypeComputedProps | null>) => {
-          grid.current = computed;
-          gridKnowsWidth.current = true;
-        }}
+      <DataGrid
+        apiRef={apiRef}
+        sx={GRID_STYLE}
+        rows={gridRows}
+        getRowId={rowId}
+        columns={COLUMNS}
+        // Every loaded row in one page and no page bar: the list loads more
+        // as it is scrolled.
+        paginationMode="server"
+        rowCount={gridRows.length}
+        hideFooter
+        // The page orders the loaded rows itself (above).
+        sortingMode="server"
+        sortModel={view.sortModel}
+        onSortModelChange={onSortModelChange}
+        // The column menu offers what applies: sorting, and hiding or
+        // showing columns.
+        disableColumnFilter
+        // The page draws the scroll bars at this size (search.css), so the
+        // grid need not measure them by laying the page out.
+        scrollbarSize={SCROLLBAR_SIZE}
+        rowHeight={40}
+        columnHeaderHeight={40}
+        loading={loading}
+        slots={SLOTS}
+        localeText={LOCALE_TEXT}
+        disableMultipleRowSelection
+        disableRowSelectionOnClick
+        onRowClick={onGridRowClick}
+        slotProps={rowProps}
+        onCellKeyDown={leaveKeysToThePage}
       />
     </div>
   );

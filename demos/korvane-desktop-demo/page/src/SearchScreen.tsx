@@ -61,7 +61,6 @@ export function SearchScreen({ query, onInput, searchInput, resultList, onOpenSe
         </IconButton>
       </div>
       <ResultList
-        key={query}
         query={query}
         ref={resultList}
         onOpenFailed={(path, reason) => setOpenFailure(`Cannot open ${path}: ${reason}`)}

@@ -1,4 +1,3 @@
-import "@inovua/reactdatagrid-community/index.css";
 import "./index.css";
 import { createTheme, ThemeProvider } from "@mui/material/styles";
 import { createRoot } from "react-dom/client";

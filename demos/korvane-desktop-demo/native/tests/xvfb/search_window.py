@@ -26,10 +26,16 @@ from desktop_session import (SETTINGS, Session, check, check_no_menu, fail, fold
 SELECTION = (0xbe, 0xd7, 0xf4)  # selected text in the search input
 FOCUS_BORDER = "3b82f6"  # the search input's border while it has the focus
 BACKDROP = "808080"  # the white page under a modal dialog's backdrop
+# Pixels of that grey with the dialog closed: the edges of a screenful of hits' text have some
+# thousand; the dialog's backdrop has hundreds of thousands.
+BACKDROP_GONE = 20000
 ERROR_RED = "d32f2f"  # the component kit's error colour
 # Selected text behind a modal dialog: the selection's colour under the backdrop's half black.
 SELECTED_DIMMED = "5f6b7a"
 MESSAGE = "323232"  # the background of the component kit's short messages
+# Pixels of that grey with no message: the edges of the text on screen have some hundred; a
+# message's box has thousands.
+MESSAGE_GONE = 1000
 MATCHED = (220, 38, 38)  # the characters a query matched
 LONG_NAME = "ZQ" + "H" * 80 + ".txt"
 # Names that are not valid UTF-8: shown with U+FFFD, opened by their bytes.
@@ -40,6 +46,12 @@ TIED = 12  # folders holding a file of the same name, so equally scored hits
 # among others, so that the search's threads each meet some of them.
 MANY_TIED = 3000
 TIED_AMONG = 20
+# Capitals with a mark above, each beside the same name without it: the query finds both.
+MARKED = (("ngstr", "Ångström.txt", "Angstrom.txt"), ("rger", "Ärger.md", "Arger.md"),
+          ("cole", "École.txt", "Ecole.txt"))
+TRACK = (241, 241, 241)  # a scroll bar's track
+THUMB = (191, 191, 191)  # a scroll bar's thumb
+SELECTED = (236, 243, 251)  # the selected row: the kit's blue at 8% over white
 RECORDER = """#!/bin/sh
 printf '%s\\n' "$1" >> "$HOME/opened.txt"
 """
@@ -79,6 +91,10 @@ class SearchSession(Session):
         for d in range(TIED):
             os.makedirs(os.path.join(self.fixture, f"d{d:02}"))
             open(os.path.join(self.fixture, f"d{d:02}", "same.txt"), "w").close()
+        os.makedirs(os.path.join(self.fixture, "marks"))
+        for _, marked, plain in MARKED:
+            for name in (marked, plain):
+                open(os.path.join(self.fixture, "marks", name), "w").close()
         fixture = os.fsencode(self.fixture)
         open(os.path.join(fixture, BAD_FILE), "w").close()
         os.makedirs(os.path.join(fixture, BAD_FOLDER))
@@ -208,6 +224,22 @@ class SearchSession(Session):
         got = self.opened()[before:]
         check(got == [expect], f"{keys} opened {got}, not {expect}")
 
+    def popups(self):
+        return int(self.probe("popups", "0") or 0)
+
+    def point(self, x, y):
+        g = self.geometry(self.window)
+        self.xdotool("mousemove", "--sync", str(g["X"] + x), str(g["Y"] + y))
+
+    def drag(self, x, y, dx):
+        """Drags with the left button from (x, y) by dx, in steps as a hand would."""
+        self.point(x, y)
+        self.xdotool("mousedown", "1")
+        for step in range(1, 11):
+            self.point(x + dx * step // 10, y)
+            time.sleep(0.03)
+        self.xdotool("mouseup", "1")
+
     def never(self, what, condition, seconds=1.5):
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
@@ -255,6 +287,35 @@ def long_names_end_in_ellipsis(s):
     for what, (start, end) in (("name", text[-2]), ("path", text[-1])):
         tail = frame.ink_columns(end - 5, end + 1, top, upper, background, darker=100)
         check(not tail, f"the cut {what} ends in glyphs (columns {tail}), not in an ellipsis")
+    # Its whole text shows on hover; a text that fits shows none.
+    popups = s.popups()
+    s.point((text[-2][0] + text[-2][1]) // 2, (top + bottom) // 2)
+    wait_for("the whole name on hover", lambda: s.popups() > popups, timeout=10)
+    s.point(s.geometry(s.window)["WIDTH"] // 2, s.header_top + 300)
+    wait_for("the tooltip to go", lambda: s.popups() <= popups, timeout=10)
+    s.search("target")
+    s.point(120, s.header_top + 60)
+    s.never("a name that fits showed a tooltip", lambda: s.popups() > popups)
+    s.point(s.geometry(s.window)["WIDTH"] // 2, s.header_top + 300)
+
+
+def capitals_with_marks_drawn_whole(s):
+    """A capital's mark above it is drawn: its name's ink reaches higher than that of the same
+    name without the mark (a cell that cut the tops would cut both names at one line)."""
+    for query, marked, plain in MARKED:
+        s.search(query)
+        frame = s.frame()
+        background = frame.background(s.header_top + 40, s.header_top + 120)
+        tops = []
+        for row in (0, 1):  # the two hits, in either order
+            y0 = s.header_top + 40 + row * 40
+            # The Name column's text, right of the icon.
+            inked = [y for y in range(y0 + 2, y0 + 38)
+                     if frame.ink_columns(34, frame.width // 3 - 10, y, y + 1, background, 200)]
+            check(inked, f"no name drawn in row {row} for {query!r}")
+            tops.append(inked[0])
+        check(abs(tops[0] - tops[1]) >= 3,
+              f"{marked} is drawn no taller than {plain}: ink from y={tops} in the rows")
 
 
 def keys_open_the_hit_or_its_folder(s):
@@ -407,7 +468,7 @@ def settings_keep_a_working_hotkey(s):
     check(os.path.isdir(path) and os.listdir(path) == [], "the save wrote into the folder")
 
     s.xdotool("key", "Tab", "Tab", "space")  # "Close"
-    wait_for("the dialog to close", lambda: s.count(BACKDROP) < 1000)
+    wait_for("the dialog to close", lambda: s.count(BACKDROP) < BACKDROP_GONE)
     s.xdotool("key", "ctrl+a", "BackSpace")  # in the search input, which has the focus
     wait_for("an empty grid", lambda: s.matched() == 0)
     s.xdotool("type", "--delay", "20", "target")
@@ -498,10 +559,11 @@ def failed_open_says_why(s):
                 x, y = s.message_spot()
                 g = s.geometry(s.window)
                 s.xdotool("mousemove", "--sync", str(g["X"] + x), str(g["Y"] + y), "click", "1")
-                wait_for("the message to go with a click", lambda: s.count(MESSAGE) < 100,
-                         timeout=3)
+                wait_for("the message to go with a click",
+                         lambda: s.count(MESSAGE) < MESSAGE_GONE, timeout=3)
             else:
-                wait_for("the message to go by itself", lambda: s.count(MESSAGE) < 100, timeout=15)
+                wait_for("the message to go by itself", lambda: s.count(MESSAGE) < MESSAGE_GONE,
+                         timeout=15)
             # Typing goes on in the search input.
             s.search("target")
             s.press("Return", os.path.join(s.fixture, "pick", "target.txt"))
@@ -538,7 +600,7 @@ def nothing_but_fields_selects(s):
                 or s.count(SELECTED_DIMMED) > 100, 1.0)
     finally:
         s.xdotool("key", "Tab", "Tab", "Tab", "space")  # field, Update, Close
-        wait_for("the dialog to close", lambda: s.count(BACKDROP) < 1000)
+        wait_for("the dialog to close", lambda: s.count(BACKDROP) < BACKDROP_GONE)
 
 
 def narrow_footer_stays_one_line(s):
@@ -591,27 +653,70 @@ def long_query_stops_before_clear_button(s):
     check(long[len(text):] == button, "the text runs over the clear button")
 
 
+def horizontal_bar(frame):
+    """The first line across the grid's lower half in a scroll bar's grey (thumb or track),
+    or None."""
+    span = range(20, frame.width - 30)
+    for y in range(frame.height // 2, frame.height):
+        grey = sum(near(frame.rgb(x, y), THUMB, 20) or near(frame.rgb(x, y), TRACK, 3)
+                   for x in span)
+        if grey >= len(span) * 8 // 10:
+            return y
+    return None
+
+
+def no_horizontal_bar(s, what):
+    """Once the grid has settled (a moment after a resize), five frames in a row with no
+    horizontal scroll bar and nothing of one left behind."""
+    wait_for(f"{what}: the horizontal scroll bar to go", lambda: horizontal_bar(s.frame()) is None,
+             timeout=5)
+    for _ in range(5):
+        y = horizontal_bar(s.frame())
+        check(y is None, f"{what}: a horizontal scroll bar at y={y}")
+        time.sleep(0.2)
+
+
 def shrunk_window_has_no_horizontal_scroll_bar(s):
-    """After the window shrinks, no horizontal scroll bar lies over the grid's last row: no line
-    across the grid in the thumb's grey (a quarter black over the rows' white)."""
+    """After the window shrinks, no horizontal scroll bar lies over the grid's last row."""
     s.search("same")
     s.xdotool("windowsize", "--sync", s.window, "600", "420")
     try:
         wait_for("the smaller window", lambda: s.frame().width == 600)
-        time.sleep(1)
-        for _ in range(5):
-            frame = s.frame()
-            span = range(20, frame.width - 30)
-            for y in range(frame.height // 2, frame.height):
-                grey = sum(near(frame.rgb(x, y), (191, 191, 191), 20) for x in span)
-                check(grey < len(span) * 8 // 10, f"a horizontal scroll bar at y={y}")
-            time.sleep(0.2)
+        no_horizontal_bar(s, "the smaller window")
     finally:
         s.xdotool("windowsize", "--sync", s.window, "800", "600")
         wait_for("the window's own size", lambda: s.frame().width == 800)
+    no_horizontal_bar(s, "the window grown back")
 
 
-CHECKS = (grid_columns_at_their_shares, long_names_end_in_ellipsis,
+def widened_column_leaves_the_last_row_clear(s):
+    """A column widened past the grid's width brings a horizontal scroll bar below the rows,
+    never over the last one; narrowed back, the bar goes and leaves nothing behind."""
+    s.search("tie")
+    # Name and Path's least width (50 px) then want some 25 px more than the grid has; the
+    # line stays in view, to drag back.
+    separator = (s.geometry(s.window)["WIDTH"] // 3, s.header_top + 20)
+    s.drag(*separator, 500)
+    try:
+        s.xdotool("key", *["Down"] * 60)  # to the last row, which scrolls into view
+        time.sleep(1)
+        frame = s.frame()
+        band = range(100, 300)  # right of the name, in the widened Name column
+
+        def across(colour, tolerance, y):
+            return sum(near(frame.rgb(x, y), colour, tolerance) for x in band) > len(band) * 9 // 10
+
+        bar = [y for y in range(s.header_top, frame.height) if across(THUMB, 20, y)]
+        check(bar, "no horizontal scroll bar for columns wider than the grid")
+        selected = [y for y in range(s.header_top + 40, bar[0]) if across(SELECTED, 3, y)]
+        check(len(selected) >= 36, f"the last row shows {len(selected)} of its lines above the bar")
+        check(selected[-1] < bar[0], "the scroll bar lies over the last row")
+    finally:
+        s.drag(separator[0] + 500, separator[1], -500)
+    no_horizontal_bar(s, "the column narrowed back")
+
+
+CHECKS = (grid_columns_at_their_shares, long_names_end_in_ellipsis, capitals_with_marks_drawn_whole,
           keys_open_the_hit_or_its_folder, names_not_utf8_open, context_menus_offer_editing_only,
           equal_scores_keep_one_order, many_equal_scores_keep_the_same_rows,
           only_real_focus_changes_select, settings_keep_a_working_hotkey,
@@ -619,7 +724,7 @@ CHECKS = (grid_columns_at_their_shares, long_names_end_in_ellipsis,
           failed_open_says_why,
           clicked_rows_leave_typing_in_the_search_input, nothing_but_fields_selects,
           narrow_footer_stays_one_line, long_query_stops_before_clear_button,
-          shrunk_window_has_no_horizontal_scroll_bar)
+          shrunk_window_has_no_horizontal_scroll_bar, widened_column_leaves_the_last_row_clear)
 
 
 def run(program, x11_probe, names):

@@ -42,9 +42,7 @@ try {
             const search = mine.find((c) => c.cmd === "search_db");
             const details = mine.filter((c) => c.cmd === "get_result_detail");
             if (!search || details.length < search.reply.count) return;
-            const first = document.querySelector(
-              ".InovuaReactDataGrid__row .InovuaReactDataGrid__cell + .InovuaReactDataGrid__cell",
-            );
+            const first = document.querySelector(".MuiDataGrid-row [data-field=path]");
             if (details.length > 0 && first?.textContent !== details[0].reply.path) return;
             observer.disconnect();
             const settled = window.__lastInput + debounce;

@@ -84,17 +84,46 @@ function inkColumns({ width, height, rgb }) {
   return columns;
 }
 
+/** Each character of `element`'s text, in the order of the text, with its box on screen. */
+function characterBoxes(element) {
+  const boxes = [];
+  const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    for (let i = 0; i < node.data.length; i++) {
+      const range = document.createRange();
+      range.setStart(node, i);
+      range.setEnd(node, i + 1);
+      const { left, width } = range.getBoundingClientRect();
+      boxes.push({ char: node.data[i], left, width });
+    }
+  }
+  return boxes;
+}
+
 const BIDI_NAME = "rtl\u202Etxt.exe";
+// The grid's scroll bars' thickness as the page draws them.
+const SCROLLBAR = 10;
+// Names whose runs of spaces must be drawn as they stand.
+const SPACED_NAMES = ["  leading.txt", "a  b.txt"];
+const LONG_NAME = "zlong" + "x".repeat(150) + ".txt";
 
 let fixture;
 
 before(async () => {
   // More than 4,000 entries, so the scan reports progress twice, plus a few
-  // names worth finding, one with a character outside the BMP and one with a
-  // right-to-left override.
+  // names worth finding: one with a character outside the BMP, one with a
+  // right-to-left override, some with runs of spaces and one too long for
+  // its column.
   fixture = await mkdtemp(path.join(os.tmpdir(), "korvane-fixture-"));
   await mkdir(path.join(fixture, "docs", "alpha-folder"), { recursive: true });
-  for (const name of ["alpha😀beta.txt", "alpine.md", "alps-notes.txt", BIDI_NAME]) {
+  for (const name of [
+    "alpha😀beta.txt",
+    "alpine.md",
+    "alps-notes.txt",
+    BIDI_NAME,
+    ...SPACED_NAMES,
+    LONG_NAME,
+  ]) {
     await writeFile(path.join(fixture, "docs", name), "");
   }
   for (let d = 0; d < 45; d++) {
@@ -186,7 +215,7 @@ test("a cancelled chooser: the loading screen says so and its button opens the c
       "Indexing 4000 files...",
     ]);
     await s.page.locator("input[type=search]").fill("alpine");
-    await s.page.locator(".InovuaReactDataGrid__row", { hasText: "alpine.md" }).first().waitFor();
+    await s.page.locator(".MuiDataGrid-row", { hasText: "alpine.md" }).first().waitFor();
   } finally {
     await s.close();
   }
@@ -261,15 +290,12 @@ describe("the user's road through a real folder", () => {
 
   const commands = (name) => s.harness.invocations.filter((c) => c.cmd === name);
   const opened = async () => (await s.calls()).filter((c) => c.op === "open" || c.op === "dirname");
-  // The grid recycles row elements, so the rows' order on screen is their
-  // order from the top, not in the document.
+  // The rows' order on screen is their order from the top, whatever their
+  // order in the document.
   const rowPaths = () =>
-    s.page.$$eval(".InovuaReactDataGrid__row", (rows) =>
+    s.page.$$eval(".MuiDataGrid-row", (rows) =>
       rows
-        .map((row) => [
-          row.getBoundingClientRect().top,
-          row.querySelectorAll(".InovuaReactDataGrid__cell")[1].textContent,
-        ])
+        .map((row) => [row.getBoundingClientRect().top, row.querySelector("[data-field=path]").textContent])
         .sort((a, b) => a[0] - b[0])
         .map(([, text]) => text),
     );
@@ -312,9 +338,9 @@ describe("the user's road through a real folder", () => {
       rows.map((_, i) => i),
     );
     assert.ok(rows.includes(path.join(fixture, "docs", "alpha😀beta.txt")), rows.join("\n"));
-    const red = await s.page.$$eval(".InovuaReactDataGrid__row", (rows) =>
+    const red = await s.page.$$eval(".MuiDataGrid-row", (rows) =>
       rows.map((row) =>
-        [...row.querySelectorAll(".InovuaReactDataGrid__cell")].map((cell) =>
+        [...row.querySelectorAll(".MuiDataGrid-cell")].map((cell) =>
           [...cell.querySelectorAll("span[style]")]
             .filter((span) => getComputedStyle(span).color === "rgb(220, 38, 38)")
             .map((span) => span.textContent)
@@ -327,8 +353,8 @@ describe("the user's road through a real folder", () => {
       assert.ok(fullPath.length > 0, "a highlighted run in the Path column");
     }
     const emojiRow = await s.page
-      .locator(".InovuaReactDataGrid__row", { hasText: "alpha😀beta.txt" })
-      .locator(".InovuaReactDataGrid__cell")
+      .locator(".MuiDataGrid-row", { hasText: "alpha😀beta.txt" })
+      .locator(".MuiDataGrid-cell")
       .first()
       .textContent();
     assert.equal(emojiRow, "alpha😀beta.txt");
@@ -360,27 +386,58 @@ describe("the user's road through a real folder", () => {
     assert.equal(await input.inputValue(), "alp");
   });
 
-  test("sorting reloads the same rows in the same order; a click selects a row", async () => {
-    const rows = await rowPaths();
+  test("a header sorts the rows shown by its text, then the other way, then best first; the keys follow", async () => {
+    const best = await rowPaths();
+    assert.ok(best.length >= 4, best.join("\n"));
     const fetched = commands("get_result_detail").length;
-    // Twice: a descending sort would reverse these rows if the grid sorted them itself.
-    const header = s.page.locator(".InovuaReactDataGrid__column-header", { hasText: "Path" });
-    await header.click();
-    await waitFor(() => commands("get_result_detail").length === fetched + rows.length, "the reload");
-    await header.click();
-    await waitFor(() => commands("get_result_detail").length === fetched + 2 * rows.length, "the reload");
-    await settle(300);
-    assert.deepEqual(await rowPaths(), rows);
+    const collator = new Intl.Collator();
+    const byName = [...best].sort((a, b) => collator.compare(path.basename(a), path.basename(b)));
+    const header = s.page.locator(".MuiDataGrid-columnHeader", { hasText: "Name" });
+    const shownAfterClick = async (expected, what) => {
+      await header.click();
+      return waitFor(async () => {
+        const rows = await rowPaths();
+        return JSON.stringify(rows) === JSON.stringify(expected) && rows;
+      }, what);
+    };
+    await shownAfterClick(byName, "the rows by name");
+    assert.equal(await header.getAttribute("aria-sort"), "ascending");
+    // The keys act wherever the focus is, the header that was clicked too
+    // (whose own Enter would sort). Up to the first row shown, Down twice,
+    // Enter: the third row shown.
+    const keys = s.page.keyboard;
+    await waitFor(() => commands("get_result_detail").length === fetched + best.length, "the reload");
+    const before = (await opened()).length;
+    for (let i = 0; i < best.length; i++) await keys.press("ArrowUp");
+    await keys.press("ArrowDown");
+    await keys.press("ArrowDown");
+    await keys.press("Enter");
+    await shownAfterClick([...byName].reverse(), "the rows by name the other way");
+    assert.equal(await header.getAttribute("aria-sort"), "descending");
+    await keys.press("Enter");
+    await shownAfterClick(best, "the rows best first again");
+    assert.equal(await header.getAttribute("aria-sort"), "none");
+    await waitFor(async () => (await opened()).length === before + 2, "the open requests");
+    assert.deepEqual(
+      (await opened()).slice(before).map((c) => c.args[0]),
+      [byName[2], [...byName].reverse()[2]],
+    );
+    // Each sort asked the data source again, with the wish, and the rows came
+    // in the native side's order.
+    await waitFor(() => commands("get_result_detail").length === fetched + 3 * best.length, "the reloads");
     assert.deepEqual(
       commands("get_result_detail")
         .slice(fetched)
         .map((c) => c.args.index),
-      [...rows.keys(), ...rows.keys()],
+      [...best.keys(), ...best.keys(), ...best.keys()],
     );
-    assert.ok(s.console.some((line) => line.startsWith("load data:  0 50") && line.includes("path")));
+    assert.ok(s.console.some((line) => line.startsWith("load data:  0 50") && line.includes("fileName")));
+  });
 
+  test("a click on a row selects it for Enter; Down stops at the last row", async () => {
+    const rows = await rowPaths();
     const before = (await opened()).length;
-    await s.page.locator(".InovuaReactDataGrid__row", { hasText: rows[1] }).click();
+    await s.page.locator(".MuiDataGrid-row", { hasText: rows[1] }).click();
     await s.page.keyboard.press("Enter");
     for (let i = 0; i < rows.length + 2; i++) await s.page.keyboard.press("ArrowDown");
     await s.page.keyboard.press("Enter");
@@ -569,15 +626,15 @@ describe("the user's road through a real folder", () => {
     // The rows in view from the top: each one's path and its distance from
     // the one above.
     const inView = () =>
-      s.page.$$eval(".InovuaReactDataGrid__row", (rows) => {
-        const body = document.querySelector(".InovuaReactDataGrid__body").getBoundingClientRect();
+      s.page.$$eval(".MuiDataGrid-row", (rows) => {
+        const body = document.querySelector(".MuiDataGrid-virtualScroller").getBoundingClientRect();
         const shown = rows
           .filter((row) => getComputedStyle(row).visibility !== "hidden")
           .map((row) => ({ top: row.getBoundingClientRect().top, row }))
           .filter(({ top }) => top >= body.top - 1 && top < body.bottom - 20)
           .sort((a, b) => a.top - b.top);
         return shown.map(({ top, row }, i) => ({
-          path: row.querySelectorAll(".InovuaReactDataGrid__cell")[1].textContent,
+          path: row.querySelector("[data-field=path]").textContent,
           gap: i === 0 ? null : Math.round(top - shown[i - 1].top),
         }));
       });
@@ -595,7 +652,7 @@ describe("the user's road through a real folder", () => {
     await waitFor(async () => (await inView())[0]?.path === paths[0], "the first row at the top");
     expectRun(await inView(), 0);
 
-    const body = await s.page.locator(".InovuaReactDataGrid__body").boundingBox();
+    const body = await s.page.locator(".MuiDataGrid-virtualScroller").boundingBox();
     await s.page.mouse.move(body.x + body.width / 2, body.y + body.height / 2);
     await s.page.mouse.wheel(0, 50 * 40);
     const end = await waitFor(async () => {
@@ -611,32 +668,138 @@ describe("the user's road through a real folder", () => {
     await s.page.evaluate(() => {
       window.__spinner = null;
       const observer = new MutationObserver(() => {
-        const spinner = document.querySelector(".inovua-react-toolkit-load-mask__loader--svg");
+        const spinner = document.querySelector(".load-mask .load-mask-spinner");
         if (!spinner || window.__spinner) return;
-        const style = getComputedStyle(spinner);
-        window.__spinner = { name: style.animationName, delay: style.animationDelay };
+        window.__spinner = [spinner, spinner.querySelector("circle")].map((part) => {
+          const style = getComputedStyle(part);
+          return { turns: style.animationName !== "none", delay: style.animationDelay };
+        });
         observer.disconnect();
       });
       observer.observe(document.body, { subtree: true, childList: true });
     });
     await s.page.locator("input[type=search]").fill("alpine");
     const spinner = await waitFor(() => s.page.evaluate(() => window.__spinner), "the load mask's spinner");
-    assert.deepEqual(spinner, { name: "inovua-react-toolkit-loadmask-spin", delay: "0.5s" });
+    assert.deepEqual(spinner, [
+      { turns: true, delay: "0.5s" },
+      { turns: true, delay: "0.5s" },
+    ]);
+  });
+
+  test("a query's rows come in place of the last ones under the mask, never after the text for no rows", async () => {
+    const input = s.page.locator("input[type=search]");
+    // Every state of the grid that the page leaves for the browser to draw.
+    const watch = () =>
+      s.page.evaluate(() => {
+        window.__states = [];
+        const grid = document.querySelector(".result-list");
+        window.__watch = new MutationObserver(() =>
+          window.__states.push({
+            empty: [...grid.querySelectorAll(".MuiDataGrid-overlay")].some(
+              (overlay) => overlay.textContent === "No records available",
+            ),
+            mask: grid.querySelector(".load-mask") !== null,
+            at: performance.now(),
+            count: grid.querySelector("[role=grid]")?.getAttribute("aria-rowcount"),
+            rows: [...grid.querySelectorAll(".MuiDataGrid-row [data-field=fileName]")].map(
+              (c) => c.textContent,
+            ),
+          }),
+        );
+        window.__watch.observe(grid, { subtree: true, childList: true, characterData: true });
+      });
+    const states = async (until) => {
+      await waitFor(
+        () => s.page.evaluate((until) => window.__states.some((state) => state.rows.includes(until)), until),
+        `the rows with ${until}`,
+      );
+      await settle(200);
+      return s.page.evaluate(() => {
+        window.__watch.disconnect();
+        return window.__states;
+      });
+    };
+
+    // From the empty query's text for no rows to the first hits.
+    await input.fill("");
+    await s.page.getByText("No records available").waitFor();
+    await watch();
+    await input.fill("alps");
+    const first = await states("alps-notes.txt");
+    assert.deepEqual(
+      first.filter((state) => state.empty),
+      [],
+    );
+    // From those hits to the next: the old rows stay under the mask, and the
+    // mask goes with them.
+    await watch();
+    await input.fill("alpine");
+    const next = await states("alpine.md");
+    assert.deepEqual(
+      next.filter((state) => state.empty),
+      [],
+    );
+    const masked = next.filter((state) => state.mask);
+    assert.ok(masked.length > 0, JSON.stringify(next));
+    const last = first.at(-1).rows;
+    assert.ok(
+      masked.every((state) => state.rows.join() === last.join()),
+      JSON.stringify({ last, next }),
+    );
+    const arrived = next.find((state) => state.rows.includes("alpine.md"));
+    assert.equal(arrived.mask, false, JSON.stringify(next));
+  });
+
+  test("names keep their spaces; a name too long is cut with an ellipsis and shown whole on hover", async () => {
+    const input = s.page.locator("input[type=search]");
+    const nameCell = (name) =>
+      s.page.locator(".MuiDataGrid-row", { hasText: name }).locator("[data-field=fileName] .cell-text");
+    for (const name of SPACED_NAMES) {
+      await input.fill(name.trim().replaceAll(" ", ""));
+      const cell = nameCell(name);
+      await cell.waitFor();
+      // Each character has room of its own: no space was folded into another.
+      const boxes = await cell.evaluate(characterBoxes);
+      assert.equal(boxes.map(({ char }) => char).join(""), name);
+      assert.deepEqual(
+        boxes.filter(({ width }) => Math.round(width) === 0),
+        [],
+        JSON.stringify(boxes),
+      );
+    }
+
+    await input.fill("zlong");
+    const cell = nameCell("zlong");
+    await cell.waitFor();
+    const drawn = await cell.evaluate((element) => ({
+      cut: element.scrollWidth > element.clientWidth,
+      overflow: getComputedStyle(element).textOverflow,
+    }));
+    assert.deepEqual(drawn, { cut: true, overflow: "ellipsis" });
+    await cell.hover();
+    assert.equal(await cell.getAttribute("title"), LONG_NAME);
+    // A path that fits shows no tooltip.
+    await input.fill("alpine");
+    const fits = s.page
+      .locator(".MuiDataGrid-row", { hasText: "alpine.md" })
+      .locator("[data-field=path] .cell-text");
+    await fits.waitFor();
+    await fits.hover();
+    assert.equal(await fits.getAttribute("title"), null);
   });
 
   test("after the window is resized, a new list's grid fills its box, its columns at 1 : 2, rows to the bottom", async () => {
-    // A new grid's columns start from the width of the list it replaces:
-    // after a resize that must be the window's new width, and the grid must
-    // take the new height too.
+    // The columns share the width the vertical scroll bar leaves, and the
+    // grid takes the new height too.
     const layout = () =>
       s.page.evaluate(() => {
         const box = (selector) => document.querySelector(selector).getBoundingClientRect();
         const list = box(".result-list");
-        const body = box(".InovuaReactDataGrid__body");
-        const headers = [...document.querySelectorAll(".InovuaReactDataGrid__column-header")].map((header) =>
+        const body = box(".MuiDataGrid-virtualScroller");
+        const headers = [...document.querySelectorAll(".MuiDataGrid-columnHeader")].map((header) =>
           header.getBoundingClientRect(),
         );
-        const rows = [...document.querySelectorAll(".InovuaReactDataGrid__row")]
+        const rows = [...document.querySelectorAll(".MuiDataGrid-row")]
           .filter((row) => getComputedStyle(row).visibility !== "hidden")
           .map((row) => row.getBoundingClientRect());
         return {
@@ -658,7 +821,7 @@ describe("the user's road through a real folder", () => {
         await waitFor(
           async () =>
             commands("get_result_detail").length - asked === 50 &&
-            (await s.page.locator(".InovuaReactDataGrid__row").count()) > 0,
+            (await s.page.locator(".MuiDataGrid-row").count()) > 0,
           `the rows of ${query}`,
         );
         await settle(300);
@@ -667,7 +830,8 @@ describe("the user's road through a real folder", () => {
         assert.equal(list.width, viewport.width, at);
         assert.ok(Math.abs(bodyBottom - list.bottom) <= 1, at);
         assert.equal(headerLefts.length, 2, at);
-        assert.ok(Math.abs(headerLefts[1] - (list.left + list.width / 3)) <= 2, at);
+        const rowsWidth = list.width - SCROLLBAR;
+        assert.ok(Math.abs(headerLefts[1] - (list.left + rowsWidth / 3)) <= 2, at);
         assert.ok(lowestRow >= bodyBottom - 1, at);
       }
     } finally {
@@ -678,24 +842,13 @@ describe("the user's road through a real folder", () => {
   test("a name with a direction override is drawn in its real order, the override as a mark", async () => {
     // Drawn as it stands, "rtl" U+202E "txt.exe" reads "rtlexe.txt".
     await s.page.locator("input[type=search]").fill("rtltxt");
-    const cells = s.page
-      .locator(".InovuaReactDataGrid__row", { hasText: "txt.exe" })
-      .locator(".InovuaReactDataGrid__cell");
+    const cells = s.page.locator(".MuiDataGrid-row", { hasText: "txt.exe" }).locator(".MuiDataGrid-cell");
     await cells.first().waitFor();
     // Each character's left edge, in the order of the text.
-    const drawn = await cells.evaluateAll((elements) =>
-      elements.map((cell) => {
-        const lefts = [];
-        const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
-        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-          for (let i = 0; i < node.data.length; i++) {
-            const range = document.createRange();
-            range.setStart(node, i);
-            range.setEnd(node, i + 1);
-            lefts.push(range.getBoundingClientRect().left);
-          }
-        }
-        return { text: cell.textContent, lefts };
+    const drawn = await Promise.all(
+      (await cells.all()).map(async (cell) => {
+        const boxes = await cell.evaluate(characterBoxes);
+        return { text: boxes.map(({ char }) => char).join(""), lefts: boxes.map(({ left }) => left) };
       }),
     );
     const shown = "rtl\u25AFtxt.exe";
@@ -728,13 +881,11 @@ describe("the user's road through a real folder", () => {
             const seen = [];
             const end = performance.now() + 500;
             const look = () => {
-              const body = document.querySelector(".InovuaReactDataGrid__body").getBoundingClientRect();
+              const body = document.querySelector(".MuiDataGrid-virtualScroller").getBoundingClientRect();
               const bottom = document.elementFromPoint(body.left + 40, body.bottom - 4);
               seen.push({
-                bar: document.querySelectorAll(
-                  ".inovua-react-scroll-container__scrollbar--orientation-horizontal",
-                ).length,
-                bottom: bottom?.closest(".InovuaReactDataGrid__row") ? "row" : bottom?.className,
+                bar: document.querySelectorAll(".MuiDataGrid-scrollbar--horizontal").length,
+                bottom: bottom?.closest(".MuiDataGrid-row") ? "row" : bottom?.className,
               });
               if (performance.now() < end) requestAnimationFrame(look);
               else resolve(seen);
@@ -777,5 +928,83 @@ describe("the user's road through a real folder", () => {
     } finally {
       await input.evaluate((element) => (element.style.caretColor = ""));
     }
+  });
+});
+
+describe("the columns as the user leaves them", () => {
+  let s;
+  before(async () => {
+    s = await session({ chooserAnswer: fixture });
+    await s.page.locator("input[type=search]").waitFor();
+  });
+  after(async () => {
+    await s?.close();
+  });
+
+  const input = () => s.page.locator("input[type=search]");
+  const header = (field) => s.page.locator(`.MuiDataGrid-columnHeader[data-field=${field}]`);
+  const search = async (query, name) => {
+    await input().fill(query);
+    await s.page.locator(".MuiDataGrid-row", { hasText: name }).first().waitFor();
+    await settle(100);
+  };
+  const openMenu = async (field) => {
+    await header(field).hover();
+    await header(field).locator(".MuiDataGrid-menuIconButton").click();
+    const items = s.page.locator(".MuiDataGrid-menu [role=menuitem]");
+    await items.first().waitFor();
+    return items;
+  };
+  const menuShown = () => s.page.locator(".MuiDataGrid-menu").count();
+
+  test("the column menu offers sorting and hiding; Escape and a click elsewhere close it", async () => {
+    await search("alp", "alpine.md");
+    const items = await openMenu("path");
+    assert.deepEqual(await items.allTextContents(), [
+      "Sort by ASC",
+      "Sort by DESC",
+      "Hide column",
+      "Manage columns",
+    ]);
+    await s.page.keyboard.press("Escape");
+    await waitFor(async () => (await menuShown()) === 0, "the menu to close on Escape");
+    await openMenu("fileName");
+    await s.page.locator(".search-footer").click();
+    await waitFor(async () => (await menuShown()) === 0, "the menu to close on a click elsewhere");
+  });
+
+  test("a column widened, or hidden, stays so for the next queries", async () => {
+    await search("alp", "alpine.md");
+    const width = async (field) => (await header(field).boundingBox())?.width ?? 0;
+    const [name, path] = [await width("fileName"), await width("path")];
+    // Drag the line between Name and Path 120 px to the right.
+    const line = await header("fileName").locator(".MuiDataGrid-columnSeparator").boundingBox();
+    const [x, y] = [line.x + line.width / 2, line.y + line.height / 2];
+    await s.page.mouse.move(x, y);
+    await s.page.mouse.down();
+    for (let step = 1; step <= 6; step++) await s.page.mouse.move(x + step * 20, y);
+    await s.page.mouse.up();
+    const widened = await width("fileName");
+    assert.ok(Math.abs(widened - (name + 120)) <= 2, `${name} -> ${widened}`);
+    for (const [query, hit] of [
+      ["alps", "alps-notes.txt"],
+      ["bulkf1", "f1"],
+    ]) {
+      await search(query, hit);
+      assert.equal(await width("fileName"), widened, query);
+      // The Path column takes the rest, less a vertical scroll bar's room
+      // where the rows need one.
+      const rest = name + path - widened - (await width("path"));
+      assert.ok(rest >= -1 && rest <= SCROLLBAR + 1, `${query}: ${rest}`);
+    }
+
+    await (await openMenu("path")).filter({ hasText: "Hide column" }).click();
+    await waitFor(async () => (await header("path").count()) === 0, "the Path column to hide");
+    await search("alpine", "alpine.md");
+    assert.equal(await header("path").count(), 0);
+    await (await openMenu("fileName")).filter({ hasText: "Manage columns" }).click();
+    await s.page.getByRole("checkbox", { name: "Path" }).click();
+    await header("path").waitFor();
+    await s.page.keyboard.press("Escape");
   });
 });
