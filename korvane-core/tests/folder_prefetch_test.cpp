@@ -17,11 +17,13 @@ class TableLister final : public DirectoryLister {
   int list(Kept, std::string_view where, bool, Listing& out, Kept& kept) override {
     out.clear();
     kept = NOT_KEPT;
+    listed.emplace_back(where);
     for (const std::string& name : folders.at(std::string(where))) out.add(name, ItemKind::folder);
     return 0;
   }
   void release(Kept) override {}
   std::map<std::string, std::vector<std::string>> folders;
+  std::vector<std::string> listed;  // in the order asked for
 };
 
 // The folder reached from `folder` through the subfolder indexes `path`.
@@ -38,7 +40,7 @@ PrefetchFolder& below(PrefetchFolder& folder, const std::vector<std::size_t>& pa
 TEST(FolderPrefetcherDeathTest, AFolderNeededWhileAnEarlierOneWaitsStopsTheProcess) {
   struct Case {
     std::vector<std::vector<std::size_t>> asked;  // after the root, by index path
-    const char* message;                          // empty: every folder is listed
+    const char* message;                          // empty: each folder is listed once
   };
   const Case cases[] = {
       {{{0}, {0, 0}, {1}}, ""},
@@ -59,6 +61,7 @@ TEST(FolderPrefetcherDeathTest, AFolderNeededWhileAnEarlierOneWaitsStopsTheProce
     };
     if (*c.message == '\0') {
       walk();
+      EXPECT_EQ(lister.listed, (std::vector<std::string>{"/r", "/r/a", "/r/a/c", "/r/b"}));
     } else {
       EXPECT_DEATH(walk(), c.message);
     }
