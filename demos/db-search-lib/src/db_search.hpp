@@ -39,27 +39,4 @@ SearchOutcome search_file_db_counted(const FileDb& db, const SubtreeSummaries& s
 // (most_query_chars_consumed). A query longer than that matches no entry.
 bool some_path_can_consume(const FileDb& db, std::uint64_t query_chars);
 
-// The plain walk: visits `entry` and, for a folder, its whole subtree over
-// the folders' lists of children, in depth-first pre-order with children in
-// ascending FileId, or with `parallel` a folder's children on the oneTBB
-// pool. Matches each name against the state its folder passed down (`parent`
-// for `entry`) and offers every full match to `accumulator`. Returns once the
-// subtree is done. Trees of any depth are walked without growing the
-// thread's stack per level beyond a small fixed number of nested parallel
-// levels.
-void visit_db(const Query& query, EntryRef entry, const MatchState& parent,
-              const CharMatchTable& table, SharedVisitDbResult& accumulator, bool parallel);
-
-// What visit_db does from the first root with `initial`, done by walking the
-// entries in ascending id, which in a database numbered in depth-first
-// pre-order (as the scanner numbers it) is the order of visit_db's
-// sequential walk, leaving out the subtrees that `summaries` (of `db`, or
-// none) show cannot count. False, with offers made that are of no use, when
-// the database proves to be in another order, or on the pool when folders
-// nest deeper than a thread's share of entries; search_file_db then starts
-// again with visit_db.
-bool visit_db_in_id_order(const Query& query, const FileDb& db, const SubtreeSummaries& summaries,
-                          const MatchState& initial, const CharMatchTable& table,
-                          SharedVisitDbResult& accumulator, bool parallel);
-
 }  // namespace korvane

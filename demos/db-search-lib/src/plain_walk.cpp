@@ -3,12 +3,13 @@
 // database not numbered in depth-first pre-order), and the tests take it as
 // the reference that walk must agree with.
 
+#include "plain_walk.hpp"
+
 #include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "db_search.hpp"
 #include "entry_finder.hpp"
 #include "search_visit.hpp"
 
@@ -27,6 +28,13 @@ constexpr unsigned MAX_PARALLEL_DEPTH = 64;
 // files still spreads over the pool.
 constexpr std::size_t FILE_CHUNK = 256;
 
+// Visits file `file` against the floor for its own id, with no bounds
+// worked out for its folder.
+inline void visit_file_at_floor(const Search& search, EntryRef file, const MatchState& parent,
+                                MatchState& scratch) {
+  visit_file(search, file, parent, scratch, admission_floor(search.accumulator, file.id));
+}
+
 // The walk on one thread, in depth-first pre-order with children in ascending
 // FileId. Each open folder keeps one level on the heap, not on the stack, so
 // the depth of the tree is bounded only by memory.
@@ -41,7 +49,7 @@ void walk_sequential(const Search& search, EntryRef start, const MatchState& par
   MatchState& scratch = search.scratch.local();
   auto visit = [&](EntryRef entry, const MatchState& from) {
     if (!entry.is_folder()) {
-      visit_file(search, entry, from, scratch, admission_floor(search.accumulator, entry.id));
+      visit_file_at_floor(search, entry, from, scratch);
       return;
     }
     // Filled before `open` grows, which may move the level `from` is in.
@@ -74,8 +82,7 @@ void walk_sequential(const Search& search, EntryRef start, const MatchState& par
 void walk_parallel(const Search& search, EntryRef entry, const MatchState& parent, unsigned depth,
                    EntryFinder finder) {
   if (!entry.is_folder()) {
-    visit_file(search, entry, parent, search.scratch.local(),
-               admission_floor(search.accumulator, entry.id));
+    visit_file_at_floor(search, entry, parent, search.scratch.local());
     return;
   }
   MatchState separator_state(0, 0);
@@ -111,8 +118,7 @@ void walk_parallel(const Search& search, EntryRef entry, const MatchState& paren
     MatchState& scratch = search.scratch.local();
     for (std::size_t k = 0; k < files.size(); ++k) {
       if (k == files_before_subfolder && !subfolders.empty()) walk_subfolder(subfolders[0]);
-      visit_file(search, files[k], separator_state, scratch,
-                 admission_floor(search.accumulator, files[k].id));
+      visit_file_at_floor(search, files[k], separator_state, scratch);
     }
     if (files_before_subfolder == files.size() && !subfolders.empty()) {
       walk_subfolder(subfolders[0]);
@@ -130,8 +136,7 @@ void walk_parallel(const Search& search, EntryRef entry, const MatchState& paren
     const std::size_t end = std::min(files.size(), (i + 1) * FILE_CHUNK);
     MatchState& scratch = search.scratch.local();
     for (std::size_t k = i * FILE_CHUNK; k < end; ++k) {
-      visit_file(search, files[k], separator_state, scratch,
-                 admission_floor(search.accumulator, files[k].id));
+      visit_file_at_floor(search, files[k], separator_state, scratch);
     }
   });
 }

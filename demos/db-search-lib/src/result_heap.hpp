@@ -81,7 +81,7 @@ void offer_result(SharedVisitDbResult& accumulator, FileId file_id, double score
 // lowest-ranked result held comes before `from`, else just below it, since
 // an entry before that result would win a tie. It only rises during a
 // search. The search leaves out what cannot beat it (the argument above its
-// walk, in db_search.cpp). Read for every file scored, so inline.
+// walk, in id_order_walk.cpp). Read for every file scored, so inline.
 inline double admission_floor(const SharedVisitDbResult& accumulator, FileId from) {
   const double score = accumulator.floor_score_.load(std::memory_order_acquire);
   if (from > accumulator.floor_id_.load(std::memory_order_relaxed)) return score;

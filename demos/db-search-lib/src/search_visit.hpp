@@ -13,7 +13,7 @@
 #include "result_heap.hpp"
 
 // What the walks of one search share: the search's inputs and the visit of
-// one entry. The walks themselves are in db_search.cpp (in id order) and
+// one entry. The walks themselves are in id_order_walk.cpp (in id order) and
 // plain_walk.cpp (over the children lists).
 
 namespace korvane {
@@ -53,7 +53,7 @@ void visit_folder(const Search& search, FileId id, std::string_view name, const 
 
 // Scores file `entry` against its folder's state and offers a full match.
 // A file whose best match cannot beat `floor`, admission_floor for its id,
-// is answered unscored (see the argument above the walk in db_search.cpp).
+// is answered unscored (see the argument above the walk in id_order_walk.cpp).
 // `scratch` is the calling thread's working state; no match spans two
 // visits, so whatever else that thread runs meanwhile may use it too.
 // `bounds`, if not empty, are ascii_file_score_bounds(parent). Defined here,

@@ -11,6 +11,8 @@
 
 #include "bench/path_list.hpp"
 #include "fuzzy/fold.hpp"
+#include "id_order_walk.hpp"
+#include "plain_walk.hpp"
 #include "scanner/scanner.hpp"
 #include "support/stdout_to_file.hpp"
 #include "text/utf8.hpp"

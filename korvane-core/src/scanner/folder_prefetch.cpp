@@ -1,5 +1,6 @@
 #include "scanner/folder_prefetch.hpp"
 
+#include <fmt/format.h>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <system_error>
 #include <utility>
+
+#include "fatal.hpp"
 
 namespace korvane {
 namespace {
@@ -124,10 +127,17 @@ PrefetchFolder& FolderPrefetcher::listed(PrefetchFolder& folder) {
 void FolderPrefetcher::list_on_walk(PrefetchFolder& folder, std::unique_lock<std::mutex>& lock) {
   // The walk reaches folders in pre-order, so a waiting one it needs is the
   // earliest of all that wait (the root, and a folder given back, wait
-  // outside the heap).
-  if (!waiting_.empty() && waiting_.front() == &folder) {
-    std::pop_heap(waiting_.begin(), waiting_.end(), comes_later);
-    waiting_.pop_back();
+  // outside the heap). Were it not, the heap would keep a folder the walk
+  // has passed, or this one, for a worker to list while the walk reads it.
+  if (!waiting_.empty()) {
+    const PrefetchFolder* const earliest = waiting_.front();
+    if (earliest == &folder) {
+      std::pop_heap(waiting_.begin(), waiting_.end(), comes_later);
+      waiting_.pop_back();
+    } else if (!comes_later(earliest, &folder)) {
+      fatal(fmt::format("internal error: the walk needs folder {} while folder {} waits before it",
+                        path_of(folder), path_of(*earliest)));
+    }
   }
   folder.state.store(PrefetchFolder::State::listing, std::memory_order_relaxed);
   // Short of descriptors, the walk lists alone and holds nothing open.

@@ -101,6 +101,9 @@ void Scanner::scan(std::string_view root, Window& window) {
 
 int Scanner::scan_dir(const std::string& path, FileId parent, Window& window) {
   UnlistedFolders unlisted;  // its last warning goes out once the walk is over
+  // Before the prefetcher, so that it outlives it: the prefetcher's
+  // destructor joins the workers, which may still be listing folders of this
+  // tree when the walk ends early on an exception.
   const auto root = std::make_unique<PrefetchFolder>(path);
   FolderPrefetcher prefetcher(lister_, workers);
   if (const int error = prefetcher.listed(*root).error; error != 0) {
