@@ -1,4 +1,4 @@
-#include "assets.hpp"
+#include "shell/core/assets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "app_context.hpp"
 
 namespace korvane {
 namespace {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "app_context.hpp"
+#include "shell/core/app_context.hpp"
 #include "shell/core/builder.hpp"
 #include "shell/core/json_read.hpp"
 #include "shell/core/serial_queue.hpp"

@@ -4,7 +4,7 @@
 #include <spdlog/spdlog.h>
 #include <sys/random.h>
 
-#include "assets.hpp"
+#include "shell/core/assets.hpp"
 #include "shell/gtk/bridge_script.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/page_limits.hpp"

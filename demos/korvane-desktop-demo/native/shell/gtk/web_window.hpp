@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app_context.hpp"
+#include "shell/core/app_context.hpp"
 #include "shell/core/app_handle.hpp"
 #include "shell/core/hooks.hpp"
 #include "shell/core/invoke.hpp"
