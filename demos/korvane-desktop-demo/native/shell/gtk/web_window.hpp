@@ -18,10 +18,6 @@
 
 namespace korvane::shell {
 
-// Serves the page from the context's asset table under the app's own scheme,
-// for every web view of the process. Call once, before the first window.
-void register_app_scheme(const AppContext& context);
-
 class WebWindow : public ShellWindow, public AppWindow {
  public:
   // Called on the main thread with the JSON text of each bridge message from
