@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "app_context.hpp"
@@ -16,10 +17,19 @@ std::string dist_file(std::string_view key) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The four names in the order the build embeds them.
+std::vector<std::string> asset_names() {
+  std::ifstream in(KORVANE_ASSET_NAMES);
+  const nlohmann::json names = nlohmann::json::parse(in);
+  std::vector<std::string> keys;
+  for (const char* role : {"page", "script", "stylesheet", "icon"}) keys.push_back(names.at(role));
+  return keys;
+}
+
 TEST(PageAssets, HoldExactlyTheFourPageFilesAndUnpackToTheirBytes) {
-  std::vector<std::string_view> keys;
+  std::vector<std::string> keys;
   for (const EmbeddedFile& file : page_assets()) {
-    keys.push_back(file.key);
+    keys.emplace_back(file.key);
     SCOPED_TRACE(file.key);
     std::optional<std::string> bytes = brotli_unpack(file.bytes);
     ASSERT_TRUE(bytes);
@@ -27,9 +37,10 @@ TEST(PageAssets, HoldExactlyTheFourPageFilesAndUnpackToTheirBytes) {
     EXPECT_EQ(*bytes, dist_file(file.key));
     EXPECT_LT(file.bytes.size(), file.unpacked_size);
   }
-  EXPECT_EQ(keys, (std::vector<std::string_view>{"/index.html", "/assets/index.f98bf8f0.js",
-                                                 "/assets/index.a7572b7d.css",
-                                                 "/assets/favicon.63a26457.svg"}));
+  const std::vector<std::string> names = asset_names();
+  EXPECT_EQ(keys, names);
+  // The shell falls back to the page file under this name.
+  EXPECT_EQ(names[0], "/index.html");
 }
 
 TEST(PageAssets, TheWindowsAddressGivesThePageFile) {
