@@ -1,8 +1,8 @@
 #pragma once
 
-// The fixed configuration that start-up hands to the window shell: package,
-// the one window, identifier, icons, the embedded page and the images.
-// Nothing in it changes while the program runs.
+// The fixed configuration that a program hands to the window shell when it
+// runs it: package, windows, identifier, icons, the embedded page and the
+// images. The program fills it in; nothing in it changes while it runs.
 
 #include <cstdint>
 #include <optional>
