@@ -1,4 +1,7 @@
-include(GoogleTest)
+# Both are for the tests and benchmarks: call them under if(BUILD_TESTING).
+if(BUILD_TESTING)
+  include(GoogleTest)
+endif()
 
 # add_unit_test(NAME SRCS file... DEPS target...)
 # One GoogleTest executable in build/bin, its cases registered with CTest.

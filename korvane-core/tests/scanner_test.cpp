@@ -5,12 +5,12 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -25,12 +25,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/log_records.hpp"
 #include "support/stdout_to_file.hpp"
 #include "text/utf8.hpp"
 
 namespace korvane {
 namespace {
 
+using test_support::LogRecords;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -48,25 +50,6 @@ class RecordingWindow final : public Window {
 
  private:
   bool accepts_;
-};
-
-// While alive, the process-wide logger's records as "[level] message" lines.
-class LogRecords {
- public:
-  LogRecords() : saved_(spdlog::default_logger()) {
-    auto logger = std::make_shared<spdlog::logger>(
-        "test", std::make_shared<spdlog::sinks::ostream_sink_mt>(lines_));
-    logger->set_pattern("[%l] %v");
-    spdlog::set_default_logger(logger);
-  }
-  ~LogRecords() { spdlog::set_default_logger(saved_); }
-  LogRecords(const LogRecords&) = delete;
-  LogRecords& operator=(const LogRecords&) = delete;
-  std::string text() const { return lines_.str(); }
-
- private:
-  std::shared_ptr<spdlog::logger> saved_;
-  std::ostringstream lines_;
 };
 
 // A file system made of tables: a listing per path, or the errno that opening
@@ -89,12 +72,20 @@ class FakeLister final : public DirectoryLister {
       append_to_path(path, where);
     }
     listed.push_back(path);
-    if (const auto error = errors.find(path); error != errors.end()) return error->second;
-    // As many open folders as the process may have: the one to open is one more.
-    if (descriptors >= 0 && held >= descriptors) return EMFILE;
+    int failure = 0;
+    if (const auto error = errors.find(path); error != errors.end()) {
+      failure = error->second;
+    } else if (descriptors >= 0 && held >= descriptors) {
+      // As many open folders as the process may have: the one to open is one more.
+      failure = EMFILE;
+    }
     const auto folder = folders.find(path);
-    if (folder == folders.end()) return ENOENT;
-    for (const Item& item : folder->second) out.add(item.name, item.kind);
+    if (folder == folders.end() && failure == 0) return ENOENT;
+    // The lister's contract leaves what `out` holds on an error open.
+    if (folder != folders.end() && (failure == 0 || leaves_items_on_error)) {
+      for (const Item& item : folder->second) out.add(item.name, item.kind);
+    }
+    if (failure != 0) return failure;
     if (keep) {
       kept = static_cast<Kept>(kept_paths_.size());
       kept_paths_.push_back(path);
@@ -109,8 +100,9 @@ class FakeLister final : public DirectoryLister {
   std::map<std::string, std::vector<Item>> folders;
   std::map<std::string, int> errors;
   std::vector<std::string> listed;
-  int held = 0;          // kept and not released
-  int descriptors = -1;  // when not negative, folders kept at most before EMFILE
+  int held = 0;                        // kept and not released
+  int descriptors = -1;                // when not negative, folders kept at most before EMFILE
+  bool leaves_items_on_error = false;  // a failed listing still holds the folder's items
   std::function<void(std::string_view where)> before_list;  // first, on the listing thread
 
  private:
@@ -203,10 +195,15 @@ TEST(Scanner, AnUnlistableFolderStaysEmptyAndTheWalkGoesOn) {
   FileDb db;
   Scanner scanner(db, lister);
   RecordingWindow window;
+  LogRecords log;
   scanner.scan("/r", window);
   EXPECT_THAT(dump(db, scanner.last_id), ElementsAre("0 /r/", "2 /r/a/", "3 /r/a/gone/",
                                                      "4 /r/a/kept", "5 /r/locked/", "6 /r/b"));
   EXPECT_EQ(lister.held, 0);
+  // Each is named in the log with why, in the walk's order.
+  EXPECT_EQ(log.text(),
+            "[warning] left out the contents of folder /r/a/gone: No such file or directory\n"
+            "[warning] left out the contents of folder /r/locked: Permission denied\n");
 
   FileDb nothing;
   EXPECT_EQ(Scanner(nothing, lister).scan_dir("/r/locked", 0, window), EACCES);
@@ -216,6 +213,74 @@ TEST(Scanner, AnUnlistableFolderStaysEmptyAndTheWalkGoesOn) {
   Scanner unlistable(scanned, lister);
   unlistable.scan("/r/locked/", window);
   EXPECT_THAT(dump(scanned, 10), ElementsAre("0 /r/locked/"));
+  EXPECT_THAT(log.text(),
+              ::testing::EndsWith("[warning] left out the contents of folder /r/locked: Permission "
+                                  "denied\n"
+                                  "[warning] left out the contents of folder /r/locked: Permission "
+                                  "denied\n"));
+}
+
+// A name may hold a line feed, which would end the record early and start
+// what reads as another; and it may not be UTF-8.
+TEST(Scanner, NamesAnUnlistableFolderOnOneLineWhateverItsName) {
+  FakeLister lister;
+  lister.folders["/r"] = {{"two\nlines", FOLDER}, {"bad\xFF\x7F", FOLDER}};
+  lister.errors["/r/two\nlines"] = EACCES;
+  lister.errors["/r/bad\xFF\x7F"] = ENOTDIR;
+  FileDb db;
+  Scanner scanner(db, lister);
+  RecordingWindow window;
+  LogRecords log;
+  scanner.scan("/r", window);
+  EXPECT_EQ(log.text(),
+            "[warning] left out the contents of folder /r/two\\x0alines: Permission denied\n"
+            "[warning] left out the contents of folder /r/bad\uFFFD\\x7f: Not a directory\n");
+}
+
+// A tree of thousands of locked folders must not flood the log: the first
+// ones are named, the rest counted in one line at the end of the scan.
+TEST(Scanner, NamesTheFirstUnlistableFoldersAndCountsTheRest) {
+  struct Case {
+    int unlistable;
+    std::string last_line;
+  };
+  const std::string named_last =
+      "[warning] left out the contents of folder /r/e/099: Input/output "
+      "error\n";
+  const std::vector<Case> cases = {
+      {100, named_last},
+      {101, "[warning] left out the contents of 1 more folder that could not be listed\n"},
+      {250, "[warning] left out the contents of 150 more folders that could not be listed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unlistable);
+    FakeLister lister;
+    // They lie in two folders, the walk ending with readable ones.
+    for (int i = 0; i < c.unlistable; ++i) {
+      const std::string name = fmt::format("{:03}", i);
+      const std::string in = i < 40 ? "/r/d" : "/r/e";
+      lister.folders[in].push_back({name, FOLDER});
+      lister.errors[in + "/" + name] = i < 40 ? EACCES : EIO;
+    }
+    lister.folders["/r"] = {{"d", FOLDER}, {"e", FOLDER}, {"z", FOLDER}, {"f", FILE_}};
+    lister.folders["/r/z"] = {{"inner", FILE_}};
+    FileDb db;
+    Scanner scanner(db, lister);
+    scanner.workers = 4;
+    RecordingWindow window;
+    LogRecords log;
+    scanner.scan("/r", window);
+    EXPECT_EQ(scanner.last_id, static_cast<FileId>(c.unlistable + 6));
+    const std::string text = log.text();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::min(c.unlistable, 101));
+    EXPECT_TRUE(text.starts_with(
+        "[warning] left out the contents of folder /r/d/000: Permission denied\n"
+        "[warning] left out the contents of folder /r/d/001: Permission denied\n"));
+    EXPECT_THAT(text, ::testing::EndsWith(c.last_line));
+    if (c.unlistable > 100) {
+      EXPECT_THAT(text, ::testing::HasSubstr(named_last + c.last_line));
+    }
+  }
 }
 
 TEST(Scanner, SkipsFailedItemsAndStoresInvalidNamesAsUtf8) {
@@ -298,15 +363,20 @@ TEST(Scanner, DescriptorsRunningShortLoseNoFolder) {
   FakeLister unlimited;
   make_tree(unlimited, 300);
   const std::string whole = scanned(unlimited, 0);
-  // One folder held open leaves no descriptor to open the next with.
-  for (const unsigned workers : {0u, 1u, 8u}) {
-    SCOPED_TRACE(workers);
-    for (int run = 0; run < 5; ++run) {
-      FakeLister lister;
-      make_tree(lister, 300);
-      lister.descriptors = 1;
-      ASSERT_EQ(scanned(lister, workers), whole);
-      EXPECT_EQ(lister.held, 0);
+  // One folder held open leaves no descriptor to open the next with. A
+  // listing tried again used to add its subfolders to those of the failed
+  // attempt, when that left items behind, and the walk went astray.
+  for (const bool leaves_items : {false, true}) {
+    for (const unsigned workers : {0u, 1u, 8u}) {
+      SCOPED_TRACE(::testing::Message() << workers << " workers, items left: " << leaves_items);
+      for (int run = 0; run < 5; ++run) {
+        FakeLister lister;
+        make_tree(lister, 300);
+        lister.descriptors = 1;
+        lister.leaves_items_on_error = leaves_items;
+        ASSERT_EQ(scanned(lister, workers), whole);
+        EXPECT_EQ(lister.held, 0);
+      }
     }
   }
 }
@@ -437,6 +507,65 @@ TEST(ScannerOnDisk, IndexesEverythingAndEntersOnlyRealFolders) {
   for (std::string& name : listed) name = sanitize_utf8(name);
   EXPECT_EQ(names, listed);
   db.check();
+}
+
+// A folder the user may not read is named in the log with the system's
+// reason. Root reads every folder, so as root the scan runs in a child
+// process that first becomes the unprivileged user "nobody".
+TEST(ScannerOnDisk, AFolderThatMayNotBeReadIsNamedInTheLog) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
+  dir.make_folder("open");
+  dir.make_file("open/a.txt");
+  dir.make_folder("locked");
+  dir.make_file("locked/secret.txt");
+  ASSERT_EQ(::chmod((dir.path + "/locked").c_str(), 0), 0);
+
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    constexpr uid_t NOBODY = 65534;
+    if (::getuid() == 0 && (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)) ::_exit(2);
+    std::string report;
+    {
+      LogRecords log;
+      FileDb db;
+      Scanner scanner(db);
+      RecordingWindow window;
+      scanner.scan(dir.path, window);
+      report = log.text();
+      for (FileId id = 2; id <= scanner.last_id; ++id) {
+        report += db.full_path(id).substr(dir.path.size()) + "\n";
+      }
+    }
+    const bool written =
+        ::write(pipe_fds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+    ::_exit(written ? 0 : 3);
+  }
+  ::close(pipe_fds[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+    report.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::chmod((dir.path + "/locked").c_str(), 0755);  // so that it can be removed
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  const std::string warning =
+      "[warning] left out the contents of folder " + dir.path + "/locked: Permission denied\n";
+  EXPECT_TRUE(report.starts_with(warning)) << report;
+  // The locked folder stays, without its contents; the rest is indexed.
+  std::vector<std::string> paths;
+  std::istringstream lines(report.substr(warning.size()));
+  for (std::string line; std::getline(lines, line);) paths.push_back(line);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_THAT(paths, ElementsAre("/locked", "/open", "/open/a.txt"));
 }
 
 TEST(ScannerOnDisk, ARootHoldingNulNamesNoFolder) {

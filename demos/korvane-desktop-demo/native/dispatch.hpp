@@ -14,6 +14,9 @@ namespace korvane {
 //   "command {name} failed: {what}" when the command ends with an exception;
 //   the state is then as it was before the call.
 // Arguments that are not a JSON object have no keys; extra members are ignored.
+// Should even the rejection fail to reach the window (memory running short),
+// what that threw is thrown from here, with the call not answered; the shell
+// then rejects it.
 void handle_invoke(shell::Invocation& invocation);
 
 }  // namespace korvane

@@ -1,13 +1,11 @@
 #include "scanner/folder_prefetch.hpp"
 
 #include <sched.h>
-#include <spdlog/spdlog.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -145,10 +143,6 @@ void FolderPrefetcher::list_on_walk(PrefetchFolder& folder, std::unique_lock<std
     list(folder, false);
     lock.lock();
   }
-  if (out_of_descriptors(folder.error)) {
-    spdlog::warn("left out the contents of folder {}: {}, with no other folder open",
-                 path_of(folder), std::strerror(folder.error));
-  }
   publish(folder, false);
 }
 
@@ -255,6 +249,10 @@ void FolderPrefetcher::list(PrefetchFolder& folder, bool keep) {
         lister_.list(DirectoryLister::NOT_KEPT, path_of(folder), keep, folder.listing, kept);
   }
 
+  // A listing that failed is not entered, whatever items the lister left in
+  // it, and one tried again after descriptors ran short starts afresh.
+  folder.subfolders.clear();
+  if (folder.error != 0) return;
   std::size_t subfolders = 0;
   for (std::size_t i = 0; i < folder.listing.size(); ++i) {
     subfolders += folder.listing.kind(i) == ItemKind::folder ? 1 : 0;

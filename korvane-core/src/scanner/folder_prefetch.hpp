@@ -65,7 +65,7 @@ struct PrefetchFolder {
 // then on the workers take no more folders, the folders held open are closed
 // once no worker lists, and the walk lists the rest itself, one descriptor at
 // a time. A folder that cannot be opened even then is left without children,
-// with a warning that names it.
+// its error EMFILE or ENFILE.
 //
 // Whatever a worker throws (out of memory) stops the workers and is thrown
 // again to the walk, from `listed`.
@@ -86,6 +86,9 @@ class FolderPrefetcher {
   // what a worker threw.
   PrefetchFolder& listed(PrefetchFolder& folder);
 
+  // The folder's path: the root's, then the names down to it.
+  std::string path_of(const PrefetchFolder& folder) const;
+
  private:
   void start(unsigned workers);
   void stop() noexcept;
@@ -97,7 +100,6 @@ class FolderPrefetcher {
   void list_on_walk(PrefetchFolder& folder, std::unique_lock<std::mutex>& lock);
   // Waits until no worker lists, then closes every folder held open.
   void make_room(PrefetchFolder& any, std::unique_lock<std::mutex>& lock);
-  std::string path_of(const PrefetchFolder& folder) const;
 
   DirectoryLister& lister_;
   std::size_t max_kept_;

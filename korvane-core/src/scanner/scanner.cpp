@@ -1,7 +1,10 @@
 #include "scanner/scanner.hpp"
 
 #include <fmt/format.h>
+#include <spdlog/spdlog.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,6 +22,55 @@ struct Frame {
   FileId id;
   std::size_t next = 0;
   std::size_t next_subfolder = 0;
+};
+
+// A path as one line of the log can show it: valid UTF-8, with each control
+// character (a name may hold a line feed) written as \xNN.
+std::string loggable(std::string_view path) {
+  const std::string text = is_valid_utf8(path) ? std::string(path) : sanitize_utf8(path);
+  std::string line;
+  line.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      line += fmt::format("\\x{:02x}", byte);
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
+// The warnings of one walk for the folders it could not list: a line for each
+// of the first MAX_NAMED_UNLISTED, then, at the end, one with the count of the
+// others, so that a tree of thousands of locked folders cannot flood the log.
+class UnlistedFolders {
+ public:
+  UnlistedFolders() = default;
+  UnlistedFolders(const UnlistedFolders&) = delete;
+  UnlistedFolders& operator=(const UnlistedFolders&) = delete;
+  ~UnlistedFolders() {
+    if (unnamed_ == 0) return;
+    spdlog::warn("left out the contents of {} more folder{} that could not be listed", unnamed_,
+                 unnamed_ == 1 ? "" : "s");
+  }
+
+  void add(const std::string& path, int error) {
+    if (named_ == MAX_NAMED_UNLISTED) {
+      ++unnamed_;
+      return;
+    }
+    ++named_;
+    // Descriptors ran short even with no other folder open: say so, since
+    // the folder itself may be fine.
+    const bool descriptors = error == EMFILE || error == ENFILE;
+    spdlog::warn("left out the contents of folder {}: {}{}", loggable(path), std::strerror(error),
+                 descriptors ? ", with no other folder open" : "");
+  }
+
+ private:
+  std::size_t named_ = 0;
+  std::size_t unnamed_ = 0;
 };
 
 }  // namespace
@@ -48,9 +100,13 @@ void Scanner::scan(std::string_view root, Window& window) {
 }
 
 int Scanner::scan_dir(const std::string& path, FileId parent, Window& window) {
+  UnlistedFolders unlisted;  // its last warning goes out once the walk is over
   const auto root = std::make_unique<PrefetchFolder>(path);
   FolderPrefetcher prefetcher(lister_, workers);
-  if (const int error = prefetcher.listed(*root).error; error != 0) return error;
+  if (const int error = prefetcher.listed(*root).error; error != 0) {
+    unlisted.add(path, error);
+    return error;
+  }
   // frames is the path being walked. Only the ids, the numbering and the
   // database are this thread's; listing goes on ahead of it on the workers.
   std::vector<Frame> frames{Frame{root.get(), parent}};
@@ -74,7 +130,8 @@ int Scanner::scan_dir(const std::string& path, FileId parent, Window& window) {
 
     std::unique_ptr<PrefetchFolder>& child = folder.subfolders[frame.next_subfolder++];
     // A folder that cannot be listed keeps its entry, without children.
-    if (prefetcher.listed(*child).error != 0) {
+    if (const int error = prefetcher.listed(*child).error; error != 0) {
+      unlisted.add(prefetcher.path_of(*child), error);
       child.reset();
       continue;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,6 +15,10 @@ namespace korvane {
 
 // Progress is reported after adding an entry whose id is a multiple of this.
 inline constexpr FileId PROGRESS_STEP = 2000;
+
+// Folders that a scan could not list, named one warning each, at most; the
+// count of the others comes in one warning at the end of the scan.
+inline constexpr std::size_t MAX_NAMED_UNLISTED = 100;
 
 // The payload of the `loading-message` event: {"message": "..."}.
 struct MessagePayload {
@@ -49,7 +54,10 @@ class Scanner {
   // be listed. A subfolder that cannot be listed stays a folder without
   // children and the walk goes on with its next sibling. Descriptors running
   // short make no folder unlistable: the walk goes on with one open at a
-  // time, and a folder that cannot be opened even so is named in a warning.
+  // time. Each folder that cannot be listed, `path` included, is named in a
+  // warning with the reason ("left out the contents of folder PATH: WHY"),
+  // up to MAX_NAMED_UNLISTED of them; at the end one more warning gives the
+  // count of the others.
   // What a listing worker throws is thrown from here. The walk keeps no
   // listing open while it descends and uses no recursion, so depth is bounded
   // only by memory; it holds the listings of its path and at most

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "allocation_failure.hpp"
 #include "command_fixture.hpp"
 #include "payloads.hpp"
+#include "shell/core/serial_queue.hpp"
 
 namespace korvane {
 namespace {
@@ -179,6 +182,50 @@ TEST(HandleInvoke, AReplyThatMemoryCannotHoldIsRejectedAndTheNextCallRuns) {
   ASSERT_TRUE(detail.ok);
   EXPECT_EQ(detail.value["path"], root);
   EXPECT_EQ(detail.value["file_name_matches"].size(), 100000u);
+}
+
+// A window short of memory for its next `failing` replies, rejections included.
+class ShortOfMemoryWindow : public testing::RecordingWindow {
+ public:
+  explicit ShortOfMemoryWindow(int failing) : failing_(failing) {}
+  void reply(std::uint64_t callback, std::uint64_t error, bool ok, const json& value) override {
+    if (failing_-- > 0) throw std::bad_alloc();
+    RecordingWindow::reply(callback, error, ok, value);
+  }
+
+ private:
+  std::atomic<int> failing_;
+};
+
+// When even the rejection could not be written, what that threw left the
+// dispatch thread and ended the process. The handler throws it, and the
+// shell's queue rejects the call and goes on.
+TEST(HandleInvoke, ARejectionThatCannotBeWrittenIsLeftToTheQueueToReject) {
+  Commands commands;
+  ShortOfMemoryWindow window(2);  // the first call's reply, then its rejection
+  std::atomic<bool> last_ran = false;
+  {
+    shell::SerialQueue dispatch;
+    for (const std::uint64_t callback : {1u, 3u}) {
+      // As the shell posts an invocation.
+      dispatch.post(
+          [&, callback] {
+            shell::Invocation invocation{"search_db",        {{"query", "x"}}, &window,
+                                         &commands.registry, callback,         callback + 1};
+            handle_invoke(invocation);
+          },
+          [&window, callback](const std::string& what) {
+            window.reply(callback, callback + 1, false, "command search_db failed: " + what);
+          });
+    }
+    dispatch.post([&] { last_ran = true; });
+    while (!last_ran) std::this_thread::yield();
+  }
+  ASSERT_EQ(window.replies.size(), 2u);
+  EXPECT_FALSE(window.replies[0].ok);
+  EXPECT_EQ(window.replies[0].value, "command search_db failed: std::bad_alloc");
+  EXPECT_TRUE(window.replies[1].ok);
+  EXPECT_EQ(window.replies[1].value, (json{{"count", 0}, {"query", "x"}}));
 }
 
 TEST(Payloads, WriteTheirMembersInKeyOrder) {

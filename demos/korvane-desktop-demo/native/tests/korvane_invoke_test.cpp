@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -94,13 +95,19 @@ TEST(KorvaneInvoke, ARootHoldingNulIsLoadedAloneAndTheNextLineIsRead) {
   folder.file("zq.txt");
   std::string input = invocation("load_db", {{"root", folder.path() + std::string("\0x", 2)}});
   input += invocation("search_db", {{"query", "zq"}});
+  std::vector<std::string> lines = run_tool(folder, input);
+  // The warning for the folder it names, the NUL shown, after the log's time.
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_THAT(lines[1], ::testing::EndsWith("[WARN] left out the contents of folder " +
+                                            folder.path() + "\\x00x: No such file or directory"));
+  lines.erase(lines.begin() + 1);
   const std::vector<std::string> expected = {
       "load_db",
       R"({"ok":{"count":0,"query":""}})",
       "Total trying to insert: 0",
       R"({"ok":{"count":0,"query":"zq"}})",
   };
-  EXPECT_EQ(run_tool(folder, input), expected);
+  EXPECT_EQ(lines, expected);
 }
 
 // Lines the JSON reader refuses, each answered with the reader's text, and the

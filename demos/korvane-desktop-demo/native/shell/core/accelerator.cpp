@@ -115,6 +115,16 @@ bool types_text(std::string_view gtk_key) {
   return std::find(TEXT_KEYS.begin(), TEXT_KEYS.end(), gtk_key) != TEXT_KEYS.end();
 }
 
+// Whether the GDK key is one that typing needs besides the characters: to end
+// a line, move between fields, delete, cancel, or move the caret. Grabbed with
+// no modifier but Shift, it would stop working in every program, this one too.
+bool edits_text(std::string_view gtk_key) {
+  constexpr std::array<std::string_view, 14> EDITING_KEYS{
+      "Return", "Tab", "BackSpace", "Delete", "Escape", "Insert",  "Home",
+      "End",    "Up",  "Down",      "Left",   "Right",  "Page_Up", "Page_Down"};
+  return std::find(EDITING_KEYS.begin(), EDITING_KEYS.end(), gtk_key) != EDITING_KEYS.end();
+}
+
 }  // namespace
 
 ParsedAccelerator parse_accelerator(std::string_view text) {
@@ -148,8 +158,13 @@ ParsedAccelerator parse_accelerator(std::string_view text) {
   if (find_name(MODIFIERS, lower(key)).size() != 0) return fail("no key after the modifiers");
   std::string gtk_key = key == "+" ? "plus" : key_name(key);
   if (gtk_key.empty()) return fail(fmt::format("unknown key \"{}\"", key));
-  if ((modifiers.empty() || modifiers == "<Shift>") && types_text(gtk_key)) {
-    return fail(fmt::format("\"{}\" types text; it needs Ctrl, Alt or Super", key));
+  if (modifiers.empty() || modifiers == "<Shift>") {
+    if (types_text(gtk_key)) {
+      return fail(fmt::format("\"{}\" types text; it needs Ctrl, Alt or Super", key));
+    }
+    if (edits_text(gtk_key)) {
+      return fail(fmt::format("\"{}\" is needed for typing; it needs Ctrl, Alt or Super", key));
+    }
   }
   return {modifiers + gtk_key, {}};
 }

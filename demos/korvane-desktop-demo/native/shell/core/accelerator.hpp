@@ -26,9 +26,13 @@ inline constexpr std::size_t MAX_ACCELERATOR_CHARACTERS = 100;
 // Modifiers and one key joined by "+", names compared without regard to case.
 // Modifiers: CmdOrCtrl, CommandOrControl, Ctrl, Control (Control); Cmd,
 // Command, Super, Meta (Super); Alt, Option; Shift. Keys: letters, digits,
-// F1..F24, Space, Enter, Tab, the arrows and the usual named keys. A key that
-// types text (a letter, a digit, space, punctuation) needs Ctrl, Alt or
-// Super: with no modifier but Shift it is refused.
+// F1..F24, Space, Enter, Tab, the arrows and the usual named keys (the
+// keypad's keys have no names here). A key that typing needs needs Ctrl, Alt
+// or Super: with no modifier but Shift it is refused. Those are the keys that
+// type text (a letter, a digit, space, punctuation) and those that edit text
+// or move through it (Enter, Tab, BackSpace, Delete, Escape, Insert, Home,
+// End, Page Up and Down, the arrows). F1..F24 and the other keys that type
+// nothing are taken bare.
 ParsedAccelerator parse_accelerator(std::string_view text);
 
 }  // namespace korvane::shell

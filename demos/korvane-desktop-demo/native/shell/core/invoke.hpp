@@ -73,8 +73,9 @@ struct Invocation {
 };
 
 // The one invoke handler. It answers the invocation exactly once (through
-// shell_reply) before it returns. The shell calls it on its dispatch thread,
-// one invocation at a time, in arrival order.
+// shell_reply) before it returns, or throws, unanswered, when not even its
+// rejection could be made; the shell then rejects the call. The shell calls
+// it on its dispatch thread, one invocation at a time, in arrival order.
 using InvokeHandler = void (*)(Invocation& invocation);
 
 // An argument read from an invocation: the value, or the full rejection text.

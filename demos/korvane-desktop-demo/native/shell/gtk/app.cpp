@@ -118,10 +118,10 @@ class ShellApp : public AppHandle {
     std::string cmd = message["cmd"].get<std::string>();
     nlohmann::json args = message.contains("args") ? std::move(message["args"]) : nlohmann::json();
     const std::uint64_t callback = message["callback"].get<std::uint64_t>();
-    const std::uint64_t error = message["error"].get<std::uint64_t>();
     const ShellHooks* hooks = builder_.hooks.get();
     note_stage(hooks, BridgeStage::parsed, callback, cmd);
-    window.accept(callback, error);
+    // From here on, the call's second id is the window's own for it.
+    const std::uint64_t error = window.accept(callback);
 
     if (cmd.starts_with("plugin:")) {
       on_plugin_request(window, cmd, std::move(args), callback, error);
@@ -129,14 +129,26 @@ class ShellApp : public AppHandle {
       on_shell_request(window, std::string_view(cmd).substr(6), args, callback, error);
     } else {
       note_stage(hooks, BridgeStage::queued, callback);
-      dispatch_.post([this, &window, hooks, cmd = std::move(cmd), args = std::move(args), callback,
-                      error]() mutable {
-        note_stage(hooks, BridgeStage::started, callback);
-        Invocation invocation{std::move(cmd),  std::move(args), &window,
-                              &builder_.state, callback,        error};
-        builder_.invoke_handler(invocation);
-      });
+      // The handler answers every call, unless even its rejection cannot be
+      // made (memory running short): the call is then rejected from here.
+      std::string name = cmd;
+      dispatch_.post(
+          [this, &window, hooks, cmd = std::move(cmd), args = std::move(args), callback,
+           error]() mutable {
+            note_stage(hooks, BridgeStage::started, callback);
+            Invocation invocation{std::move(cmd),  std::move(args), &window,
+                                  &builder_.state, callback,        error};
+            builder_.invoke_handler(invocation);
+          },
+          reject_on_failure(window, std::move(name), callback, error));
     }
+  }
+
+  static SerialQueue::Failed reject_on_failure(WebWindow& window, std::string cmd,
+                                               std::uint64_t callback, std::uint64_t error) {
+    return [&window, cmd = std::move(cmd), callback, error](const std::string& what) {
+      window.reply(callback, error, false, fmt::format("command {} failed: {}", cmd, what));
+    };
   }
 
   // "plugin:<name>|<command>"
@@ -146,11 +158,13 @@ class ShellApp : public AppHandle {
     const std::string_view name = std::string_view(cmd).substr(7, bar - 7);
     for (const auto& plugin : builder_.plugins) {
       if (plugin->name() != name || bar == std::string::npos) continue;
-      plugin_queue_.post([plugin = plugin.get(), &window, command = cmd.substr(bar + 1),
-                          args = std::move(args), callback, error] {
-        PluginReply reply = plugin->handle(command, args, window);
-        window.reply(callback, error, reply.ok, reply.value);
-      });
+      plugin_queue_.post(
+          [plugin = plugin.get(), &window, command = cmd.substr(bar + 1), args = std::move(args),
+           callback, error] {
+            PluginReply reply = plugin->handle(command, args, window);
+            window.reply(callback, error, reply.ok, reply.value);
+          },
+          reject_on_failure(window, cmd, callback, error));
       return;
     }
     window.reply(callback, error, false, fmt::format("command {} not found", cmd));

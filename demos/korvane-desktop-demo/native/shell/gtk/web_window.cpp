@@ -126,10 +126,15 @@ WebWindow::WebWindow(const WindowConfig& config, const AppContext& context,
 WebWindow::~WebWindow() {
   on_destroy_ = nullptr;
   if (!closed_) gtk_widget_destroy(window_);
-  for (auto& [callback, pending] : pending_) {
+  drop_pending();
+}
+
+void WebWindow::drop_pending() {
+  for (auto& [call, pending] : pending_) {
     webkit_script_message_reply_unref(pending.reply);
     g_object_unref(pending.context);
   }
+  pending_.clear();
 }
 
 bool WebWindow::emit(std::string_view event, const nlohmann::json& payload) {
@@ -147,8 +152,8 @@ void WebWindow::reply(std::uint64_t callback, std::uint64_t error, bool ok,
   std::string text = reply_text(ok, value);
   run_on_main([this, callback, error, text = std::move(text)] {
     note_stage(hooks_, BridgeStage::on_main, callback);
-    auto found = pending_.find(callback);
-    if (found == pending_.end() || found->second.error != error) return;
+    auto found = pending_.find(error);
+    if (found == pending_.end() || found->second.callback != callback) return;
     const PendingReply pending = found->second;
     pending_.erase(found);
     answer(pending.reply, pending.context, text);
@@ -158,17 +163,14 @@ void WebWindow::reply(std::uint64_t callback, std::uint64_t error, bool ok,
   });
 }
 
-void WebWindow::accept(std::uint64_t callback, std::uint64_t error) {
-  if (current_reply_ == nullptr) return;
-  auto [place, added] =
-      pending_.try_emplace(callback, PendingReply{error, current_reply_, current_context_});
-  if (!added) {
-    refuse(fmt::format("the call id {} is already waiting for its reply", callback));
-    return;
-  }
-  webkit_script_message_reply_ref(place->second.reply);
-  g_object_ref(place->second.context);
+std::uint64_t WebWindow::accept(std::uint64_t callback) {
+  if (current_reply_ == nullptr) return 0;  // answered already: no call has 0
+  const std::uint64_t call = ++last_call_;
+  pending_.emplace(call, PendingReply{callback, current_reply_, current_context_});
+  webkit_script_message_reply_ref(current_reply_);
+  g_object_ref(current_context_);
   current_reply_ = nullptr;
+  return call;
 }
 
 void WebWindow::refuse(std::string_view text) {
@@ -270,6 +272,7 @@ void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
   if (event != WEBKIT_LOAD_COMMITTED) return;
   auto& window = *static_cast<WebWindow*>(self);
   window.close_listeners_ = 0;
+  window.drop_pending();  // their page is gone
   if (window.on_new_page_) window.on_new_page_(window);
 }
 

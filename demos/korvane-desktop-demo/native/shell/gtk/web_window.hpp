@@ -54,9 +54,14 @@ class WebWindow : public ShellWindow, public AppWindow {
   void add_listener(std::string_view event);
   // Runs `script` in the page unless the window is closed.
   void run_script(const std::string& script);
-  // While the message handler runs: ties the message to the call's ids, so
-  // that reply() with them settles the page's call later.
-  void accept(std::uint64_t callback, std::uint64_t error);
+  // While the message handler runs: keeps the message's reply for the call
+  // `callback` of the page and returns the id that reply() takes with
+  // `callback`, in place of the page's error id, to settle the call later.
+  // The page's ids start again with every page, so they are no key: the id
+  // returned is never used again in the window, and the calls of a page are
+  // dropped when another page replaces it, so that a late reply to one of
+  // them settles nothing of the new page.
+  std::uint64_t accept(std::uint64_t callback);
   // While the message handler runs: rejects the page's call with `text` now.
   void refuse(std::string_view text);
   // Whether `token` is the secret that only the bridge script of this
@@ -87,14 +92,19 @@ class WebWindow : public ShellWindow, public AppWindow {
 
   // A page call waiting for its reply; both references are held (main thread).
   struct PendingReply {
-    std::uint64_t error;
+    std::uint64_t callback;
     WebKitScriptMessageReply* reply;
     JSCContext* context;
   };
+  // Drops every call waiting for its reply, unanswered (main thread).
+  void drop_pending();
+
   // The message the handler is answering right now (main thread).
   WebKitScriptMessageReply* current_reply_ = nullptr;
   JSCContext* current_context_ = nullptr;
-  std::unordered_map<std::uint64_t, PendingReply> pending_;  // by callback id (main thread)
+  // The calls of the page shown, by the id accept() gave them (main thread).
+  std::unordered_map<std::uint64_t, PendingReply> pending_;
+  std::uint64_t last_call_ = 0;
 };
 
 }  // namespace korvane::shell

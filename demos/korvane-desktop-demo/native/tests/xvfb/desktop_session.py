@@ -4,6 +4,7 @@
   desktop_session.py probe PROGRAM X11_PROBE   PROGRAM embeds the test page, which drives the
                                                bridge and saves what it saw in the settings
                                                store, then reloads itself with a shortcut held
+                                               and a call waiting
   desktop_session.py page PROGRAM X11_PROBE    PROGRAM is the real program with the real page
   desktop_session.py probe PROGRAM X11_PROBE SETTINGS
                                                the probe, started over a settings file that
@@ -339,6 +340,19 @@ def check_shortcut_after_reload(session):
              lambda: (session.settings() or {}).get("pressedAfterReload"), timeout=10)
 
 
+def check_calls_after_reload(session):
+    """The page before the reload left its folder chooser open, its call waiting under ids the
+    reloaded page uses again: each of the new page's calls got its own answer. Closing the
+    chooser then answers a page that is gone, and the window goes on."""
+    calls = (session.settings() or {}).get("callsAfterReload")
+    check(calls == "each answered", f"the reloaded page's calls: {calls!r}")
+    chooser = wait_for("the earlier page's folder chooser",
+                       lambda: session.windows("--onlyvisible", "--name", "^Left waiting$"))[0]
+    session.xdotool("windowfocus", "--sync", chooser)
+    session.xdotool("key", "--window", chooser, "Escape")
+    wait_for("the chooser to close", lambda: not session.mapped(chooser))
+
+
 def run(mode, program, x11_probe, settings=None):
     session = Session(x11_probe)
     try:
@@ -361,6 +375,7 @@ def run(mode, program, x11_probe, settings=None):
             print(f"page report saved {(time.monotonic() - session.started) * 1000:.0f} ms "
                   "after start", flush=True)
             check_shortcut_after_reload(session)
+            check_calls_after_reload(session)
             check_no_link_menu(session, window)
             # The test page paints the whole window in its blue.
             wait_for("the page to be painted",

@@ -326,8 +326,9 @@ def only_real_focus_changes_select(s):
 
 
 def settings_keep_a_working_hotkey(s):
-    """A hotkey text the shell or the store refuses leaves the one in use working and the file
-    as it was; Enter in the dialog's field opens nothing; closed, the search input types."""
+    """A hotkey text the shell or the store refuses (Enter among them) leaves the one in use
+    working and the file as it was; Enter in the dialog's field opens nothing; closed, the
+    search input types, and Enter opens its hit."""
     path = os.path.join(s.home, *SETTINGS)
 
     def refused():  # the field's outline, label and message in the error colour
@@ -353,6 +354,11 @@ def settings_keep_a_working_hotkey(s):
     wait_for("the refusal", refused)
     check(s.settings() == {"mainHotkey": "Ctrl+Alt+J"} and os.stat(path).st_ino == saved,
           "a refused text reached the file")
+    # A key that typing needs is refused like a key that types text.
+    update("Enter")
+    wait_for("the refusal of Enter", refused)
+    check(s.settings() == {"mainHotkey": "Ctrl+Alt+J"} and os.stat(path).st_ino == saved,
+          "a refused Enter reached the file")
     before = len(s.opened())
     s.xdotool("key", "Return")
     s.never("Enter in the Hotkey field opened a hit", lambda: len(s.opened()) > before)
