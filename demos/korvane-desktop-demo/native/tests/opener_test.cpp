@@ -21,6 +21,28 @@ TEST(OpenWithDefaultProgram, RefusesAPathHoldingNul) {
   }
 }
 
+TEST(OpenWithDefaultProgram, SaysWhyAPathCannotBeReached) {
+  std::string pattern = ::testing::TempDir() + "korvane-open-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string root = pattern;
+  std::ofstream(root + "/file.txt").put('x');
+  struct Case {
+    const char* path;  // below root
+    const char* why;
+  };
+  // Gone since the scan, in a folder gone too, and below a file; each named
+  // like a text file, which a program would be found for.
+  const Case cases[] = {
+      {"/gone.txt", "No such file or directory"},
+      {"/gone/inner.txt", "No such file or directory"},
+      {"/file.txt/inner.txt", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(open_with_default_program(root + c.path), c.why) << c.path;
+  }
+  fs::remove_all(root);
+}
+
 TEST(NamesOnDisk, FindsTheNamesThatAreNotValidUtf8) {
   std::string pattern = ::testing::TempDir() + "korvane-names-XXXXXX";
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -2,6 +2,8 @@ import debounce from "lodash.debounce";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { useHotkeys } from "react-hotkeys-hook";
+import type { HotkeyOutcome } from "./hotkey";
+import { shortcutRefusal } from "./native";
 import type { ResultListHandle } from "./ResultList";
 import { LoadingScreen } from "./LoadingScreen";
 import { SearchScreen } from "./SearchScreen";
@@ -21,7 +23,12 @@ const KEY_OPTIONS = { enableOnFormTags: true, preventDefault: true } as const;
 export function App() {
   const { shell, hotkeys } = usePage();
   const [dbLoaded, setDbLoaded] = useState(false);
-  const [noFolderChosen, setNoFolderChosen] = useState(false);
+  // Why the start-up stopped short of a loaded folder, shown on the loading
+  // screen with the offer to choose one again; null while it goes on.
+  const [startFailure, setStartFailure] = useState<string | null>(null);
+  // What came of registering the stored hotkey at start-up, when it failed:
+  // the settings dialog says so as it opens.
+  const [startHotkey, setStartHotkey] = useState<HotkeyOutcome | null>(null);
   const [loadingMessage, setLoadingMessage] = useState("Loading...");
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [query, setQuery] = useState("");
@@ -36,9 +43,16 @@ export function App() {
   // While the settings dialog is open its field keeps the keys: Enter there
   // must not open the hit behind the dialog.
   const keyOptions = { ...KEY_OPTIONS, enabled: !settingsOpen };
-  useHotkeys("enter", () => resultList.current?.open("open"), keyOptions);
+  // Enter acts on the text in the search input, not on the list of an older
+  // text that the debounce has not replaced yet: the pending settle runs now,
+  // and the new list opens its selected row once that row is in.
+  const openSelected = (mode: "open" | "openFolder") => {
+    flushSync(() => settleQuery.flush());
+    resultList.current?.open(mode);
+  };
+  useHotkeys("enter", () => openSelected("open"), keyOptions);
   // Cmd is the Meta key (the Windows key on a PC keyboard).
-  useHotkeys("ctrl+enter, meta+enter", () => resultList.current?.open("openFolder"), keyOptions);
+  useHotkeys("ctrl+enter, meta+enter", () => openSelected("openFolder"), keyOptions);
   useHotkeys("up", () => resultList.current?.selectPrevious(), keyOptions);
   useHotkeys("down", () => resultList.current?.selectNext(), keyOptions);
 
@@ -51,18 +65,32 @@ export function App() {
     if (wasOpen && !settingsOpen) searchInput.current?.focus();
   }, [settingsOpen]);
 
-  // Asks for the folder to index and indexes it. A cancelled chooser asks for
-  // nothing more: the loading screen says so and offers the chooser again.
+  // Asks for the folder to index and indexes it. A step that fails, or a
+  // cancelled chooser, ends the attempt: the loading screen says why and
+  // offers the chooser again.
   const chooseAndLoad = async () => {
-    setNoFolderChosen(false);
-    const documents = await shell.documentDir();
-    const folderToIndex = await shell.chooseFolder("Choose folder to index", documents);
-    console.log("folderToIndex: " + folderToIndex);
-    if (folderToIndex === null) {
-      setNoFolderChosen(true);
+    setStartFailure(null);
+    const step = async <T,>(what: string, work: () => Promise<T>): Promise<T> => {
+      try {
+        return await work();
+      } catch (error) {
+        console.error(error);
+        throw `${what}: ${String(error)}`;
+      }
+    };
+    try {
+      const documents = await step("Cannot find the Documents folder", () => shell.documentDir());
+      const folderToIndex = await step("Cannot open the folder chooser", () =>
+        shell.chooseFolder("Choose folder to index", documents),
+      );
+      console.log("folderToIndex: " + folderToIndex);
+      if (folderToIndex === null) throw "No folder was chosen";
+      await step(`Cannot index ${folderToIndex}`, () => shell.loadDb(folderToIndex));
+    } catch (failure) {
+      setLoadingMessage("Loading...");
+      setStartFailure(String(failure));
       return;
     }
-    await shell.loadDb(folderToIndex);
     setDbLoaded(true);
   };
 
@@ -82,14 +110,18 @@ export function App() {
     void shell.listen("loading-message", (payload) =>
       flushSync(() => setLoadingMessage((payload as MessagePayload).message)),
     );
-    // A failure from the Documents folder on ends the chain and leaves the
-    // loading screen up; the rejection reaches the console as an unhandled
-    // error.
     void (async () => {
       try {
         await hotkeys.registerMainHotkey();
       } catch (error) {
         console.error(error);
+        const { kind, why } = shortcutRefusal(error);
+        const inUse = hotkeys.currentHotkey();
+        setStartHotkey({
+          refused: kind,
+          why,
+          inUse: typeof inUse === "string" && inUse !== "" ? inUse : null,
+        });
       }
       await chooseAndLoad();
     })();
@@ -97,7 +129,7 @@ export function App() {
 
   return (
     <div style={{ display: "flex", flexDirection: "column", height: "100vh" }}>
-      <SettingsDialog open={settingsOpen} onClose={() => setSettingsOpen(false)} />
+      <SettingsDialog open={settingsOpen} onClose={() => setSettingsOpen(false)} startOutcome={startHotkey} />
       {dbLoaded ? (
         <SearchScreen
           query={query}
@@ -109,7 +141,8 @@ export function App() {
       ) : (
         <LoadingScreen
           message={loadingMessage}
-          onChooseFolder={noFolderChosen ? () => void chooseAndLoad() : undefined}
+          failure={startFailure}
+          onChooseFolder={() => void chooseAndLoad()}
         />
       )}
     </div>

@@ -3,12 +3,21 @@ import CircularProgress from "@mui/material/CircularProgress";
 
 const HEADING_STYLE = { fontSize: "1.25rem", lineHeight: "1.75rem", fontWeight: "normal", margin: "1rem" };
 
+export interface LoadingScreenProps {
+  /** The start-up's progress text, under the spinner. */
+  message: string;
+  /** Why the start-up stopped (a cancelled chooser, a failed step), or null while it goes on. */
+  failure: string | null;
+  /** Asks for a folder again, offered once the start-up has stopped. */
+  onChooseFolder: () => void;
+}
+
 /**
  * The screen before the search screen: a spinner over `message` while the
- * start-up goes on, or, given `onChooseFolder`, the word that no folder was
- * chosen and a button that asks for one again.
+ * start-up goes on, or, once it has stopped, what stopped it and a button
+ * that asks for a folder again.
  */
-export function LoadingScreen({ message, onChooseFolder }: { message: string; onChooseFolder?: () => void }) {
+export function LoadingScreen({ message, failure, onChooseFolder }: LoadingScreenProps) {
   return (
     <div
       style={{
@@ -19,9 +28,9 @@ export function LoadingScreen({ message, onChooseFolder }: { message: string; on
         justifyContent: "center",
       }}
     >
-      {onChooseFolder ? (
+      {failure !== null ? (
         <>
-          <h1 style={HEADING_STYLE}>No folder was chosen</h1>
+          <h1 style={{ ...HEADING_STYLE, textAlign: "center", overflowWrap: "anywhere" }}>{failure}</h1>
           <Button
             variant="contained"
             autoFocus

@@ -23,10 +23,24 @@ import type { ListRecord, ResultRow } from "./resultSource";
 const ReactDataGrid =
   (ReactDataGridModule as unknown as { default?: typeof ReactDataGridModule }).default ?? ReactDataGridModule;
 
+export type OpenMode = "open" | "openFolder";
+
 export interface ResultListHandle {
   selectNext(): void;
   selectPrevious(): void;
-  open(mode: "open" | "openFolder"): void;
+  /**
+   * Opens the selected hit (or its folder); while the list may still load
+   * that row, once it is in. A list that finds nothing opens nothing.
+   */
+  open(mode: OpenMode): void;
+}
+
+export interface ResultListProps {
+  query: string;
+  /** Called when a path could not be opened, with the shell's reason. */
+  onOpenFailed?: (path: string, reason: string) => void;
+  /** Called after a click on a row (either button). */
+  onRowClick?: () => void;
 }
 
 const COLUMNS = [
@@ -76,8 +90,8 @@ function gridWidthNow(): number | null {
 }
 
 /** The hits of one settled query, best first; made anew for every query. */
-export const ResultList = forwardRef<ResultListHandle, { query: string }>(function ResultList(
-  { query },
+export const ResultList = forwardRef<ResultListHandle, ResultListProps>(function ResultList(
+  { query, onOpenFailed, onRowClick },
   ref,
 ) {
   const { shell } = usePage();
@@ -89,6 +103,11 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
   const [searchDone, setSearchDone] = useState(false);
   const [pageDone, setPageDone] = useState(true);
   const grid = useRef<MutableRefObject<TypeComputedProps | null> | null>(null);
+  // An open asked for before the selected row is in: done once the search's
+  // rows are in, dropped when the search finds nothing or its rows end short
+  // of the selected one.
+  const pendingOpen = useRef<OpenMode | null>(null);
+  const rowsEnded = useRef(false);
 
   // The grid learns its width from a resize observation, and React renders
   // that update only after the browser may have painted a frame: a new grid
@@ -126,6 +145,10 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
     // rejection only reaches the console.
     void search.then((reply) => {
       if (list.replaced) return;
+      if (reply.count === 0) {
+        rowsEnded.current = true;
+        pendingOpen.current = null;
+      }
       list.rows = [];
       setRows([]);
       setSummary(reply);
@@ -149,7 +172,15 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
         // search has answered) is no change, and no render of the grid.
         onRows: (next) =>
           setRows((previous) => (previous.length === 0 && next.length === 0 ? previous : next)),
-        onPageDone: setPageDone,
+        onPageDone: (done) => {
+          setPageDone(done);
+          // The grid's first request, made before the search has answered,
+          // has no rows to give; only this search's rows settle an open.
+          if (done && summary.count > 0) {
+            rowsEnded.current = true;
+            openPending();
+          }
+        },
       }),
     [list, shell, summary, query],
   );
@@ -165,6 +196,23 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
     grid.current?.current?.scrollToIndex(index);
   };
 
+  // A failure names what could not be opened: the hit, or its folder.
+  const openRow = (row: ResultRow, mode: OpenMode) => {
+    const failed = (path: string) => (error: unknown) => {
+      console.error(error);
+      onOpenFailed?.(path, String(error));
+    };
+    const path = row.path.text;
+    if (mode === "open") shell.openPath(path).catch(failed(path));
+    else shell.dirname(path).then((folder) => shell.openPath(folder).catch(failed(folder)), failed(path));
+  };
+  const openPending = () => {
+    const mode = pendingOpen.current;
+    pendingOpen.current = null;
+    const row = list.rows[selected.current];
+    if (mode && row) openRow(row, mode);
+  };
+
   useImperativeHandle(ref, () => ({
     selectNext() {
       if (selected.current < list.rows.length - 1) select(selected.current + 1);
@@ -174,10 +222,8 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
     },
     open(mode) {
       const row = list.rows[selected.current];
-      if (!row) return;
-      const path = row.path.text;
-      if (mode === "open") void shell.openPath(path);
-      else void shell.dirname(path).then((folder) => shell.openPath(folder));
+      if (row) openRow(row, mode);
+      else if (!rowsEnded.current) pendingOpen.current = mode;
     },
   }));
 
@@ -207,7 +253,9 @@ export const ResultList = forwardRef<ResultListHandle, { query: string }>(functi
         enableKeyboardNavigation={false}
         onRowClick={({ rowIndex }: { rowIndex: number }) => {
           if (rowIndex >= 0) select(rowIndex);
+          onRowClick?.();
         }}
+        onRowContextMenu={() => onRowClick?.()}
         showZebraRows={false}
         showHoverRows={false}
         scrollProps={SCROLL_PROPS}

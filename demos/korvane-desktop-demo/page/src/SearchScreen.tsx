@@ -1,9 +1,14 @@
 import SettingsIcon from "@mui/icons-material/Settings";
 import IconButton from "@mui/material/IconButton";
-import type { MutableRefObject, Ref } from "react";
+import Snackbar from "@mui/material/Snackbar";
+import { useState } from "react";
+import type { MouseEvent, MutableRefObject, Ref } from "react";
 import { ResultList } from "./ResultList";
 import type { ResultListHandle } from "./ResultList";
 import "./search.css";
+
+/** How long the word that a path could not be opened stays, unless clicked away. */
+const OPEN_FAILURE_MS = 6000;
 
 export interface SearchScreenProps {
   /** The settled search text; each new value makes a new result list. */
@@ -16,8 +21,19 @@ export interface SearchScreenProps {
 }
 
 export function SearchScreen({ query, onInput, searchInput, resultList, onOpenSettings }: SearchScreenProps) {
+  const [openFailure, setOpenFailure] = useState<string | null>(null);
+  const typeOn = () => searchInput.current?.focus();
+  // As in a desktop program, a press on the screen's rows, headers, footer or
+  // buttons does not take the focus from the search input: typing goes on
+  // there. The click itself still reaches what was pressed.
+  const keepFocus = (event: MouseEvent) => {
+    if (event.target === searchInput.current) return;
+    event.preventDefault();
+    typeOn();
+  };
+
   return (
-    <div className="search-screen">
+    <div className="search-screen" onMouseDown={keepFocus}>
       <div className="search-bar">
         <div className="search-icon">
           <svg
@@ -44,16 +60,31 @@ export function SearchScreen({ query, onInput, searchInput, resultList, onOpenSe
           <SettingsIcon />
         </IconButton>
       </div>
-      <ResultList key={query} query={query} ref={resultList} />
+      <ResultList
+        key={query}
+        query={query}
+        ref={resultList}
+        onOpenFailed={(path, reason) => setOpenFailure(`Cannot open ${path}: ${reason}`)}
+        onRowClick={typeOn}
+      />
       <div className="search-footer">
-        <span>
+        <span className="key-hint">
           <code className="key-chip">Enter</code>: Open
         </span>
-        <span>
+        <span className="key-hint">
           <code className="key-chip">Cmd/Ctrl</code>+<code className="key-chip">Enter</code>: Open containing
           folder
         </span>
       </div>
+      <Snackbar
+        open={openFailure !== null}
+        message={openFailure}
+        autoHideDuration={OPEN_FAILURE_MS}
+        onClose={() => setOpenFailure(null)}
+        // A click on the message takes it away; the press, as any on this
+        // screen, leaves the focus in the search input.
+        slotProps={{ content: { onClick: () => setOpenFailure(null) } }}
+      />
     </div>
   );
 }

@@ -3,7 +3,7 @@ import Dialog from "@mui/material/Dialog";
 import DialogActions from "@mui/material/DialogActions";
 import DialogTitle from "@mui/material/DialogTitle";
 import TextField from "@mui/material/TextField";
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { usePage } from "./context";
 import type { HotkeyOutcome } from "./hotkey";
 
@@ -13,16 +13,39 @@ const REFUSALS = {
   unsaved: "Cannot be saved",
 } as const;
 
-/** The lines under the field after an "Update": why it was refused, if it was, and what is in use. */
-function outcomeLines(outcome: HotkeyOutcome): string[] {
+/**
+ * The lines under the field after an "Update": why it was refused, if it was,
+ * drawn in the error colour, then what is in use, in the helper text's own.
+ */
+function outcomeLines(outcome: HotkeyOutcome) {
   const inUse = outcome.inUse === null ? "No hotkey in use" : `Hotkey in use: ${outcome.inUse}`;
-  return outcome.refused === null ? [inUse] : [`${REFUSALS[outcome.refused]}: ${outcome.why}`, inUse];
+  const lines = [{ text: inUse, refusal: false }];
+  if (outcome.refused !== null)
+    lines.unshift({ text: `${REFUSALS[outcome.refused]}: ${outcome.why}`, refusal: true });
+  return lines.map(({ text, refusal }) => (
+    <span key={text} style={{ display: "block" }} className={refusal ? "hotkey-refusal" : "hotkey-in-use"}>
+      {text}
+    </span>
+  ));
 }
 
-export function SettingsDialog({ open, onClose }: { open: boolean; onClose: () => void }) {
+export interface SettingsDialogProps {
+  open: boolean;
+  onClose: () => void;
+  /** What came of registering the stored hotkey at start-up, shown until the next "Update". */
+  startOutcome?: HotkeyOutcome | null;
+}
+
+export function SettingsDialog({ open, onClose, startOutcome = null }: SettingsDialogProps) {
   const { hotkeys } = usePage();
   const [hotkeyText, setHotkeyText] = useState("");
-  const [outcome, setOutcome] = useState<HotkeyOutcome | null>(null);
+  const [outcome, setOutcome] = useState<HotkeyOutcome | null>(startOutcome);
+  const field = useRef<HTMLInputElement | null>(null);
+
+  // The start-up's registration ends after the dialog is made.
+  useEffect(() => {
+    if (startOutcome !== null) setOutcome(startOutcome);
+  }, [startOutcome]);
 
   // Read once when the dialog is created at page start, not at each opening,
   // so a reopened dialog shows what was last typed.
@@ -32,7 +55,10 @@ export function SettingsDialog({ open, onClose }: { open: boolean; onClose: () =
     });
   }, [hotkeys]);
 
+  // The focus goes back to the field, so that a refused text can be put
+  // right at once.
   const update = async () => {
+    field.current?.focus();
     setOutcome(await hotkeys.updateMainHotkey(hotkeyText));
   };
 
@@ -48,21 +74,33 @@ export function SettingsDialog({ open, onClose }: { open: boolean; onClose: () =
           variant="outlined"
           label="Hotkey"
           value={hotkeyText}
+          inputRef={field}
+          // Enter in the field is "Update", as in a form.
+          onKeyDown={(event) => {
+            if (event.key !== "Enter" || event.shiftKey || event.ctrlKey || event.altKey || event.metaKey)
+              return;
+            event.preventDefault();
+            if (!event.repeat) void update();
+          }}
           onChange={(event) => {
             setHotkeyText(event.target.value);
             setOutcome(null);
           }}
           error={outcome !== null && outcome.refused !== null}
-          helperText={
-            outcome &&
-            outcomeLines(outcome).map((line) => (
-              <span key={line} style={{ display: "block" }}>
-                {line}
-              </span>
-            ))
-          }
+          helperText={outcome && outcomeLines(outcome)}
           // The text wraps within the field's width instead of widening it.
-          slotProps={{ formHelperText: { sx: { width: 0, minWidth: "100%", overflowWrap: "anywhere" } } }}
+          // After a refusal the kit draws the whole helper text in the error
+          // colour; the line of what is in use keeps the plain one.
+          slotProps={{
+            formHelperText: {
+              sx: {
+                width: 0,
+                minWidth: "100%",
+                overflowWrap: "anywhere",
+                "& .hotkey-in-use": { color: "text.secondary" },
+              },
+            },
+          }}
         />
         <div style={{ paddingLeft: "1rem" }}>
           <Button variant="outlined" onClick={() => void update()}>

@@ -41,7 +41,17 @@ export interface DataSourceDeps {
   getResultDetail(index: number): Promise<SearchResultDetail | null>;
   onRows(rows: ResultRow[]): void;
   onPageDone(done: boolean): void;
+  /**
+   * The `limit` of the grid's first request, when the grid's requests are
+   * known to start with {skip: 0, limit: firstLimit}: those rows are then
+   * fetched from the moment the data source is made, while the grid still
+   * renders, and that request takes them.
+   */
+  firstLimit?: number;
 }
+
+/** Why a run of detail requests gave no rows. */
+type Stop = "replaced" | "gone";
 
 /**
  * The grid's remote data source for one search: fetches the asked rows one
@@ -51,24 +61,50 @@ export interface DataSourceDeps {
  */
 export function makeDataSource(deps: DataSourceDeps) {
   const { count, list } = deps;
+
+  // Rows `skip` to `last`, each request sent once the one before has answered.
+  const fetchRows = async (skip: number, last: number): Promise<ResultRow[] | Stop> => {
+    const fetched: ResultRow[] = [];
+    for (let index = skip; index <= last; index++) {
+      const detail = await deps.getResultDetail(index);
+      if (list.replaced) return "replaced";
+      // Null only comes once a newer search replaced the stored results.
+      if (detail === null) return "gone";
+      fetched.push(toResultRow(detail));
+    }
+    return fetched;
+  };
+
+  // The grid only asks for rows once it has rendered with this data source;
+  // the first rows need not wait for that. Only the request they were
+  // fetched for takes them, and any other waits until they are in, so that
+  // one detail request at most is in flight.
+  const { firstLimit } = deps;
+  let early: Promise<ResultRow[] | Stop> | null =
+    firstLimit !== undefined && count > 0 ? fetchRows(0, Math.min(firstLimit, count) - 1) : null;
+  early?.catch(() => undefined);
+
   return async ({ skip, limit, sortInfo }: RowRequest): Promise<RowPage> => {
     deps.onPageDone(false);
     console.log("load data: ", skip, limit, sortInfo);
     const last = Math.min(skip + limit, count) - 1;
-    const fetched: ResultRow[] = [];
-    for (let index = skip; index <= last; index++) {
-      const detail = await deps.getResultDetail(index);
-      if (list.replaced) return { count, data: [] };
-      // Null only comes once a newer search replaced the stored results.
-      if (detail === null) {
-        deps.onPageDone(true);
-        return { count, data: [] };
-      }
-      fetched.push(toResultRow(detail));
+    const pending = early;
+    early = null;
+    let outcome: ResultRow[] | Stop;
+    if (pending !== null && skip === 0 && limit === firstLimit) {
+      outcome = await pending;
+    } else {
+      if (pending !== null) await pending.catch(() => undefined);
+      outcome = await fetchRows(skip, last);
     }
-    list.rows = list.rows.slice(0, skip).concat(fetched);
+    if (outcome === "replaced") return { count, data: [] };
+    if (outcome === "gone") {
+      deps.onPageDone(true);
+      return { count, data: [] };
+    }
+    list.rows = list.rows.slice(0, skip).concat(outcome);
     deps.onRows(list.rows);
     deps.onPageDone(true);
-    return { count, data: fetched };
+    return { count, data: outcome };
   };
 }

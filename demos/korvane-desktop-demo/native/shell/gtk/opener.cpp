@@ -4,7 +4,9 @@
 #include <gio/gio.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string_view>
+#include <system_error>
 
 #include "text/utf8.hpp"
 
@@ -60,8 +62,15 @@ std::optional<std::string> open_with_default_program(const std::string& path) {
   // The C call below would cut the path at a NUL and open a shorter path,
   // some other file or folder. No file name holds a NUL.
   if (path.find('\0') != std::string::npos) return "the path holds a NUL character";
+  const std::string on_disk = names_on_disk(path);
+  // For a path gone since the scan (or below one), GIO's error wraps the
+  // reason in a longer text that names the path again; the page names the
+  // path itself and wants the reason alone.
+  struct stat status;
+  if (stat(on_disk.c_str(), &status) != 0)
+    return std::error_code(errno, std::generic_category()).message();
   GError* error = nullptr;
-  char* uri = g_filename_to_uri(names_on_disk(path).c_str(), nullptr, &error);
+  char* uri = g_filename_to_uri(on_disk.c_str(), nullptr, &error);
   if (uri != nullptr) {
     g_app_info_launch_default_for_uri(uri, nullptr, &error);
     g_free(uri);

@@ -7,8 +7,10 @@ namespace korvane::shell {
 
 // Opens `path` (absolute) with its default program, through GIO; never through
 // a shell. `path` is a path as the program shows it (see names_on_disk). Gives
-// the error's text on failure; a path holding a NUL character names no file
-// and is refused.
+// the error's text on failure: why the path cannot be reached when it cannot
+// (such as "No such file or directory"), else GIO's (such as no program being
+// registered for the file). A path holding a NUL character names no file and
+// is refused.
 std::optional<std::string> open_with_default_program(const std::string& path);
 
 // The path on disk of a path as the program shows it. A name that is not

@@ -27,6 +27,9 @@ SELECTION = (0xbe, 0xd7, 0xf4)  # selected text in the search input
 FOCUS_BORDER = "3b82f6"  # the search input's border while it has the focus
 BACKDROP = "808080"  # the white page under a modal dialog's backdrop
 ERROR_RED = "d32f2f"  # the component kit's error colour
+# Selected text behind a modal dialog: the selection's colour under the backdrop's half black.
+SELECTED_DIMMED = "5f6b7a"
+MESSAGE = "323232"  # the background of the component kit's short messages
 MATCHED = (220, 38, 38)  # the characters a query matched
 LONG_NAME = "ZQ" + "H" * 80 + ".txt"
 # Names that are not valid UTF-8: shown with U+FFFD, opened by their bytes.
@@ -69,6 +72,10 @@ class SearchSession(Session):
         os.makedirs(os.path.join(self.fixture, "pick"))
         open(os.path.join(self.fixture, "pick", "target.txt"), "w").close()
         open(os.path.join(self.fixture, LONG_NAME), "w").close()
+        for folder, name in (("alpha", "alpha-report.txt"), ("beta", "beta-notes.txt")):
+            os.makedirs(os.path.join(self.fixture, folder))
+            open(os.path.join(self.fixture, folder, name), "w").close()
+        open(os.path.join(self.fixture, "gone-soon.txt"), "w").close()
         for d in range(TIED):
             os.makedirs(os.path.join(self.fixture, f"d{d:02}"))
             open(os.path.join(self.fixture, f"d{d:02}", "same.txt"), "w").close()
@@ -118,6 +125,22 @@ class SearchSession(Session):
                 return f.read().splitlines()
         except OSError:
             return []
+
+    def open_settings(self):
+        """Opens the settings dialog with a click on the gear button."""
+        g = self.geometry(self.window)
+        self.xdotool("mousemove", "--sync", str(g["X"] + 768), str(g["Y"] + 35))
+        self.xdotool("click", "1")
+        wait_for("the settings dialog", lambda: self.count(BACKDROP) > 100000)
+
+    def message_spot(self):
+        """A point inside the window's short message, in window coordinates."""
+        frame = self.frame()
+        spots = [(x, y) for y in range(0, frame.height, 3) for x in range(0, frame.width, 3)
+                 if near(frame.rgb(x, y), (0x32, 0x32, 0x32), 4)]
+        check(spots, "no message to click")
+        xs, ys = [x for x, _ in spots], [y for _, y in spots]
+        return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
 
     def choose_folder_button(self):
         return folder_button(self.frame())
@@ -344,7 +367,7 @@ def settings_keep_a_working_hotkey(s):
         s.xdotool("key", "ctrl+a")
         s.xdotool("type", "--delay", "20", text)
         wait_for("the last outcome to clear", lambda: not refused())
-        s.xdotool("key", "Tab", "space", "shift+Tab")  # press "Update", back to the field
+        s.xdotool("key", "Return")  # "Update"; the focus stays in the field
 
     update("Ctrl+Alt+J")
     wait_for("the new hotkey in the file",
@@ -400,6 +423,146 @@ def settings_keep_a_working_hotkey(s):
     wait_for("the hotkey in use to bring the window back", lambda: s.mapped(s.window))
 
 
+class SmallSession(SearchSession):
+    """A session over one file, for checks that start the program afresh."""
+
+    def make_fixture(self):
+        os.makedirs(os.path.join(self.fixture, "pick"))
+        open(os.path.join(self.fixture, "pick", "target.txt"), "w").close()
+
+
+def refused_stored_hotkey_said_in_the_dialog(s):
+    """A stored hotkey that cannot be registered at start-up: the settings dialog says so,
+    in the error colour, as soon as it opens."""
+    fresh = SmallSession(s.x11_probe)
+    fresh.fixture += "-small"
+    try:
+        fresh.make_fixture()
+        path = os.path.join(fresh.home, *SETTINGS)
+        os.makedirs(os.path.dirname(path))
+        with open(path, "w") as f:
+            f.write('{"mainHotkey":"Foo+Bar"}')
+        fresh.start(s.program.args[0])
+        fresh.expect_line("Hello, world!")
+        fresh.window = wait_for("the window", fresh.main_window)
+        fresh.cancel_then_choose_again()
+        fresh.choose_fixture()
+        fresh.open_settings()
+        wait_for("the start-up's refusal in the dialog", lambda: fresh.count(ERROR_RED) > 100,
+                 timeout=5)
+    except SystemExit:
+        fresh.dump()
+        raise
+    finally:
+        fresh.close()
+
+
+def enter_acts_on_the_typed_query(s):
+    """Enter and Ctrl+Enter right after typing act on the text typed, not on the hits of the
+    text before it, which are still shown; a text that finds nothing opens nothing."""
+    alpha = os.path.join(s.fixture, "alpha", "alpha-report.txt")
+    beta = os.path.join(s.fixture, "beta", "beta-notes.txt")
+    for keys, expect in (("Return", beta), ("ctrl+Return", os.path.dirname(beta)),
+                         ("Return", alpha)):
+        s.search("alpha-report" if expect != alpha else "beta-notes")
+        typed = "beta-notes" if expect != alpha else "alpha-report"
+        before = len(s.opened())
+        s.xdotool("key", "ctrl+a")
+        s.xdotool("type", "--delay", "20", typed)
+        s.xdotool("key", keys)  # within milliseconds of the last letter
+        wait_for(f"{keys} to open something", lambda: len(s.opened()) > before, timeout=10)
+        time.sleep(0.3)  # a second, wrong open would follow at once
+        got = s.opened()[before:]
+        check(got == [expect], f"{keys} right after typing {typed!r} opened {got}, not {expect}")
+    before = len(s.opened())
+    s.xdotool("key", "ctrl+a")
+    s.xdotool("type", "--delay", "20", "qqzzqqzz")
+    s.xdotool("key", "Return")
+    s.never("Enter on a text that finds nothing opened something",
+            lambda: len(s.opened()) > before)
+
+
+def failed_open_says_why(s):
+    """Opening a hit whose file is gone says so in the window, opens nothing, leaves typing in
+    the search input, and the message goes by itself, or at once with a click."""
+    gone = os.path.join(s.fixture, "gone-soon.txt")
+    s.search("gone-soon")
+    os.remove(gone)
+    try:
+        for dismiss in ("click", "wait"):
+            before = len(s.opened())
+            s.xdotool("key", "Return")
+            wait_for("the message", lambda: s.count(MESSAGE) > 2000, timeout=10)
+            check(len(s.opened()) == before, f"a gone file opened {s.opened()[before:]}")
+            if dismiss == "click":
+                x, y = s.message_spot()
+                g = s.geometry(s.window)
+                s.xdotool("mousemove", "--sync", str(g["X"] + x), str(g["Y"] + y), "click", "1")
+                wait_for("the message to go with a click", lambda: s.count(MESSAGE) < 100,
+                         timeout=3)
+            else:
+                wait_for("the message to go by itself", lambda: s.count(MESSAGE) < 100, timeout=15)
+            # Typing goes on in the search input.
+            s.search("target")
+            s.press("Return", os.path.join(s.fixture, "pick", "target.txt"))
+            s.search("gone-soon")
+    finally:
+        open(gone, "w").close()
+
+
+def clicked_rows_leave_typing_in_the_search_input(s):
+    """After a left or right click on a row, keys go on to the search input: Ctrl+A selects its
+    text, what is typed replaces it, and Enter opens a hit of the new text."""
+    width = s.geometry(s.window)["WIDTH"]
+    for button in ("1", "3"):
+        s.search("same")
+        g = s.geometry(s.window)
+        s.xdotool("mousemove", "--sync", str(g["X"] + width // 2), str(g["Y"] + s.header_top + 100),
+                  "click", button)
+        s.xdotool("key", "ctrl+a")
+        wait_for(f"Ctrl+A after a click ({button}) to select the query text", s.query_selected,
+                 timeout=5)
+        s.xdotool("type", "--delay", "20", "target")
+        s.wait_for_rows()
+        s.press("Return", os.path.join(s.fixture, "pick", "target.txt"))
+
+
+def nothing_but_fields_selects(s):
+    """Ctrl+A with the focus outside a text field selects nothing: in the settings dialog on
+    "Close", the dialog's title and the page behind it stay as they are."""
+    s.open_settings()
+    try:
+        s.xdotool("key", "ctrl+a")
+        s.never("Ctrl+A on the dialog's Close button selected text",
+                lambda: s.frame().count(SELECTION, 0, s.frame().height) > 100
+                or s.count(SELECTED_DIMMED) > 100, 1.0)
+    finally:
+        s.xdotool("key", "Tab", "Tab", "Tab", "space")  # field, Update, Close
+        wait_for("the dialog to close", lambda: s.count(BACKDROP) < 1000)
+
+
+def narrow_footer_stays_one_line(s):
+    """At 450 px wide the key hints keep to one line: no ink below the first line's band."""
+    s.xdotool("key", "ctrl+a", "BackSpace")
+    wait_for("an empty grid", lambda: s.matched() == 0)
+    s.xdotool("windowsize", "--sync", s.window, "450", "600")
+    try:
+        wait_for("the narrow window", lambda: s.frame().width == 450)
+
+        def footer_rows():
+            frame = s.frame()
+            y0 = frame.height - 70  # the grid's last row, empty, and the footer
+            background = frame.background(y0, frame.height)
+            return [y for y in range(y0, frame.height)
+                    if frame.ink_columns(20, frame.width - 20, y, y + 1, background, 60)]
+
+        rows = s.steady("the footer", footer_rows)
+        check(rows and rows[-1] - rows[0] <= 30, f"the footer's ink spans rows {rows}")
+    finally:
+        s.xdotool("windowsize", "--sync", s.window, "800", "600")
+        wait_for("the window's own size", lambda: s.frame().width == 800)
+
+
 def long_query_stops_before_clear_button(s):
     """A query too long for the field is cut short of the field's clear button, with a gap."""
     band = (s.header_top - 50, s.header_top - 20)  # the search field's text
@@ -452,7 +615,11 @@ CHECKS = (grid_columns_at_their_shares, long_names_end_in_ellipsis,
           keys_open_the_hit_or_its_folder, names_not_utf8_open, context_menus_offer_editing_only,
           equal_scores_keep_one_order, many_equal_scores_keep_the_same_rows,
           only_real_focus_changes_select, settings_keep_a_working_hotkey,
-          long_query_stops_before_clear_button, shrunk_window_has_no_horizontal_scroll_bar)
+          refused_stored_hotkey_said_in_the_dialog, enter_acts_on_the_typed_query,
+          failed_open_says_why,
+          clicked_rows_leave_typing_in_the_search_input, nothing_but_fields_selects,
+          narrow_footer_stays_one_line, long_query_stops_before_clear_button,
+          shrunk_window_has_no_horizontal_scroll_bar)
 
 
 def run(program, x11_probe, names):

@@ -40,6 +40,9 @@
   window.__KORVANE__ = {
     async invoke(cmd, args) {
       record("invoke", cmd, args);
+      // `invokeErrors`: by command, the errors of its next calls, in turn.
+      const refused = config.invokeErrors?.[cmd]?.shift();
+      if (refused !== undefined) throw refused;
       const timing = { cmd, args, start: performance.now() };
       await socketOpen;
       const id = nextId++;
@@ -77,7 +80,11 @@
       },
     },
     path: {
-      documentDir: async () => config.documents ?? "/root/Documents",
+      documentDir: async () => {
+        const refused = config.documentsErrors?.shift();
+        if (refused !== undefined) throw refused;
+        return config.documents ?? "/root/Documents";
+      },
       dirname: async (p) => {
         record("dirname", p);
         const cut = p.lastIndexOf("/");
@@ -87,6 +94,8 @@
     dialog: {
       async open(options) {
         record("dialog", options);
+        const refused = config.chooserErrors?.shift();
+        if (refused !== undefined) throw refused;
         // `chooserAnswers`: one answer per opening, in turn; {hold: true}
         // keeps the chooser open until the test calls answerChooser.
         if (Array.isArray(config.chooserAnswers)) {
@@ -97,7 +106,12 @@
         return config.chooserAnswer ?? null;
       },
     },
-    opener: { open: async (p) => record("open", p) },
+    opener: {
+      async open(p) {
+        record("open", p);
+        if (config.openErrors && p in config.openErrors) throw config.openErrors[p];
+      },
+    },
     store: {
       async get(file, key) {
         record("storeGet", file, key);

@@ -192,6 +192,64 @@ test("a cancelled chooser: the loading screen says so and its button opens the c
   }
 });
 
+test("a failed start-up step says what failed and offers the chooser again; so do the dialog and a failed open", async () => {
+  const alpine = path.join(fixture, "docs", "alpine.md");
+  const s = await session({
+    documentsErrors: ["no home folder"],
+    chooserErrors: ["the portal is gone"],
+    chooserAnswers: [fixture, fixture],
+    invokeErrors: { load_db: ["the scan failed"] },
+    refuseShortcuts: ["CmdOrCtrl+Shift+Space"],
+    openErrors: { [alpine]: "No such file or directory" },
+  });
+  try {
+    const button = s.page.getByRole("button", { name: "Choose folder to index" });
+    for (const failure of [
+      "Cannot find the Documents folder: no home folder",
+      "Cannot open the folder chooser: the portal is gone",
+      `Cannot index ${fixture}: the scan failed`,
+    ]) {
+      await s.page.locator("h1", { hasText: failure }).waitFor();
+      assert.equal(await s.page.locator(".MuiCircularProgress-root").count(), 0);
+      await button.click();
+    }
+    const input = s.page.locator("input[type=search]");
+    await input.waitFor();
+    assert.deepEqual(
+      s.harness.invocations.slice(0, 1).map(({ cmd, args }) => ({ cmd, args })),
+      [{ cmd: "load_db", args: { root: fixture } }],
+    );
+
+    // The stored hotkey was refused at start-up: the dialog says so as it opens, and only the
+    // refusal in the error colour.
+    await s.page.getByRole("button", { name: "Settings" }).click();
+    const helper = s.page.getByRole("dialog").locator(".MuiFormHelperText-root span");
+    await helper.first().waitFor();
+    const lines = await helper.evaluateAll((spans) =>
+      spans.map((e) => [e.textContent, getComputedStyle(e).color]),
+    );
+    assert.deepEqual(lines, [
+      ["Cannot be taken: cannot register CmdOrCtrl+Shift+Space", "rgb(211, 47, 47)"],
+      ["No hotkey in use", "rgba(0, 0, 0, 0.6)"],
+    ]);
+    await s.page.getByRole("button", { name: "Close" }).click();
+
+    // A failed open names the path and the reason; the focus stays in the search input, and a
+    // click on the message takes it away.
+    await input.fill("alpine.md");
+    await s.page.getByText("alpine.md", { exact: true }).first().waitFor();
+    await input.press("Enter");
+    const message = s.page.getByText(`Cannot open ${alpine}: No such file or directory`);
+    await message.waitFor();
+    assert.equal(await s.page.evaluate(() => document.activeElement?.getAttribute("type")), "search");
+    await message.click();
+    await message.waitFor({ state: "hidden" });
+    assert.equal(await s.page.evaluate(() => document.activeElement?.getAttribute("type")), "search");
+  } finally {
+    await s.close();
+  }
+});
+
 describe("the user's road through a real folder", () => {
   let s;
   before(async () => {
@@ -449,6 +507,26 @@ describe("the user's road through a real folder", () => {
     await s.page.keyboard.press("Backspace");
     await s.page.keyboard.press("Enter");
     await waitFor(async () => (await opened()).length === before + 1, "the open request");
+  });
+
+  test("a link or text dropped on the search input does not change the query", async () => {
+    const input = s.page.locator("input[type=search]");
+    const before = await input.inputValue();
+    await s.page.evaluate(() => {
+      const link = document.createElement("a");
+      link.href = "file:///etc/passwd";
+      link.textContent = "a link";
+      link.id = "dropped-link";
+      link.style.cssText = "position:fixed;left:300px;top:300px;z-index:9999;background:white";
+      document.body.append(link);
+    });
+    try {
+      await s.page.locator("#dropped-link").dragTo(input);
+      await settle(300);
+      assert.equal(await input.inputValue(), before);
+    } finally {
+      await s.page.evaluate(() => document.getElementById("dropped-link")?.remove());
+    }
   });
 
   test("the hotkey shows the window; a close request hides it; focus selects the search text", async () => {

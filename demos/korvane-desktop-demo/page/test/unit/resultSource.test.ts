@@ -14,7 +14,11 @@ function detail(index: number): SearchResultDetail {
 }
 
 /** A data source over `count` stored results whose details answer one at a time. */
-function setup(count: number, answer: (index: number) => SearchResultDetail | null = detail) {
+function setup(
+  count: number,
+  answer: (index: number) => SearchResultDetail | null = detail,
+  firstLimit?: number,
+) {
   const list: ListRecord = { replaced: false, rows: [] };
   const asked: number[] = [];
   let inFlight = 0;
@@ -33,6 +37,7 @@ function setup(count: number, answer: (index: number) => SearchResultDetail | nu
     },
     onRows: (rows) => published.push(rows),
     onPageDone: (done) => pageDone.push(done),
+    firstLimit,
   });
   return { list, source, asked, published, pageDone, maxInFlight: () => maxInFlight };
 }
@@ -96,5 +101,57 @@ describe("the result data source", () => {
     expect(s.asked).toEqual([0, 1]);
     expect(s.published).toEqual([]);
     expect(s.pageDone).toEqual([false, true]);
+  });
+
+  describe("with the first request's limit known", () => {
+    it("fetches the first rows before the grid asks, and that request takes them", async () => {
+      const s = setup(3, detail, 50);
+      await vi.waitFor(() => expect(s.asked).toEqual([0, 1, 2]));
+      const page = await s.source({ skip: 0, limit: 50, sortInfo: null });
+      expect(paths(page.data)).toEqual(["/d/f0", "/d/f1", "/d/f2"]);
+      expect(s.asked).toEqual([0, 1, 2]);
+      expect(s.pageDone).toEqual([false, true]);
+
+      // A sort asks again, from index 0.
+      await s.source({ skip: 0, limit: 50, sortInfo: { name: "path", dir: 1 } });
+      expect(s.asked).toEqual([0, 1, 2, 0, 1, 2]);
+      expect(s.maxInFlight()).toBe(1);
+    });
+
+    it("keeps one request in flight when the grid asks for other rows first", async () => {
+      const s = setup(5, detail, 2);
+      const page = await s.source({ skip: 0, limit: 3, sortInfo: null });
+      expect(paths(page.data)).toEqual(["/d/f0", "/d/f1", "/d/f2"]);
+      expect(s.asked).toEqual([0, 1, 0, 1, 2]);
+      expect(s.maxInFlight()).toBe(1);
+    });
+
+    it("asks for nothing while the count is 0", async () => {
+      const s = setup(0, detail, 50);
+      expect(await s.source({ skip: 0, limit: 50, sortInfo: null })).toEqual({ count: 0, data: [] });
+      expect(s.asked).toEqual([]);
+    });
+
+    it("gives no rows when the list is replaced or a detail is gone meanwhile", async () => {
+      for (const [stop, pageDone] of [
+        ["replaced", [false]],
+        ["gone", [false, true]],
+      ] as const) {
+        const s = setup(
+          3,
+          (index) => {
+            if (index !== 1) return detail(index);
+            if (stop === "replaced") s.list.replaced = true;
+            return stop === "gone" ? null : detail(index);
+          },
+          50,
+        );
+        const page = await s.source({ skip: 0, limit: 50, sortInfo: null });
+        expect(page.data).toEqual([]);
+        expect(s.asked).toEqual([0, 1]);
+        expect(s.published).toEqual([]);
+        expect(s.pageDone).toEqual(pageDone);
+      }
+    });
   });
 });
