@@ -4,7 +4,8 @@
 #   npm run build  when a dist file is missing or older than a page source
 # Arguments: -DNPM=... -DPAGE_DIR=... -DSTAMP=... -DOUTPUTS=a;b;...
 file(GLOB_RECURSE sources ${PAGE_DIR}/src/* ${PAGE_DIR}/public/*)
-list(APPEND sources ${PAGE_DIR}/index.html ${PAGE_DIR}/package.json ${PAGE_DIR}/package-lock.json)
+list(APPEND sources ${PAGE_DIR}/index.html ${PAGE_DIR}/package.json ${PAGE_DIR}/package-lock.json
+     ${PAGE_DIR}/asset-names.json)
 file(GLOB configs ${PAGE_DIR}/vite.config.* ${PAGE_DIR}/tsconfig*.json)
 list(APPEND sources ${configs})
 

@@ -14,7 +14,7 @@
 #include <exception>
 #include <system_error>
 
-#include "app_context.hpp"
+#include "shell/core/app_context.hpp"
 #include "shell/core/json_read.hpp"
 
 namespace korvane {

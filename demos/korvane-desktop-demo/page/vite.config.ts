@@ -3,10 +3,15 @@ import react from "@vitejs/plugin-react";
 
 // The desktop program embeds exactly four files under fixed names, so the
 // build must emit one script, one stylesheet and the icon, never a hashed or
-// split chunk.
+// split chunk. The names are the keys of the program's table (a "/" in front),
+// written once in asset-names.json, which the program's build reads too.
+const ASSET_NAMES: Record<"page" | "script" | "stylesheet" | "icon", string> = JSON.parse(
+  readFileSync(new URL("asset-names.json", import.meta.url), "utf8"),
+);
+const outputName = (key: string) => key.replace(/^\//, "");
 const FIXED_NAMES: Record<string, string> = {
-  css: "assets/index.a7572b7d.css",
-  svg: "assets/favicon.63a26457.svg",
+  css: outputName(ASSET_NAMES.stylesheet),
+  svg: outputName(ASSET_NAMES.icon),
 };
 
 export default defineConfig({
@@ -21,8 +26,8 @@ export default defineConfig({
     chunkSizeWarningLimit: 2000,
     rolldownOptions: {
       output: {
-        entryFileNames: "assets/index.f98bf8f0.js",
-        chunkFileNames: "assets/index.f98bf8f0.js",
+        entryFileNames: outputName(ASSET_NAMES.script),
+        chunkFileNames: outputName(ASSET_NAMES.script),
         codeSplitting: false,
         assetFileNames: (asset) => {
           const name = asset.names[0] ?? "";

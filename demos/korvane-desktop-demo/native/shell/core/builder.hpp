@@ -11,14 +11,11 @@
 #include <variant>
 #include <vector>
 
+#include "shell/core/app_context.hpp"
 #include "shell/core/app_handle.hpp"
 #include "shell/core/hooks.hpp"
 #include "shell/core/invoke.hpp"
 #include "shell/core/plugin.hpp"
-
-namespace korvane {
-struct AppContext;
-}
 
 namespace korvane::shell {
 

@@ -3,11 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "shell/core/app_context.hpp"
 #include "shell/core/invoke.hpp"
-
-namespace korvane {
-struct AppContext;
-}
 
 namespace korvane::shell {
 

@@ -14,10 +14,11 @@
 #include <memory>
 #include <vector>
 
-#include "app_context.hpp"
+#include "shell/core/app_context.hpp"
 #include "shell/core/builder.hpp"
 #include "shell/core/json_read.hpp"
 #include "shell/core/serial_queue.hpp"
+#include "shell/gtk/app_scheme.hpp"
 #include "shell/gtk/bridge_script.hpp"
 #include "shell/gtk/dialog.hpp"
 #include "shell/gtk/log_bridge.hpp"

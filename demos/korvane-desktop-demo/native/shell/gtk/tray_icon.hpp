@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "app_context.hpp"
+#include "shell/core/app_context.hpp"
 #include "shell/core/builder.hpp"
 
 namespace korvane::shell {

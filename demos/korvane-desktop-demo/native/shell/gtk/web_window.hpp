@@ -11,16 +11,12 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app_context.hpp"
+#include "shell/core/app_context.hpp"
 #include "shell/core/app_handle.hpp"
 #include "shell/core/hooks.hpp"
 #include "shell/core/invoke.hpp"
 
 namespace korvane::shell {
-
-// Serves the page from the context's asset table under the app's own scheme,
-// for every web view of the process. Call once, before the first window.
-void register_app_scheme(const AppContext& context);
 
 class WebWindow : public ShellWindow, public AppWindow {
  public:

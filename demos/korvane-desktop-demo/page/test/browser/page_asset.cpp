@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "assets.hpp"
+#include "app_context.hpp"
+#include "shell/core/assets.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

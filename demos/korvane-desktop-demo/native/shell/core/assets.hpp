@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "embedded_file.hpp"
+#include "shell/core/embedded_file.hpp"
 
 namespace korvane {
 
@@ -26,9 +26,6 @@ inline constexpr std::string_view CONTENT_SECURITY_POLICY =
     "font-src 'self'; connect-src 'self'; media-src 'none'; object-src 'none'; "
     "frame-src 'none'; child-src 'none'; worker-src 'none'; form-action 'none'; "
     "base-uri 'none'; frame-ancestors 'none'";
-
-// The embedded page: "/index.html" and its script, stylesheet and icon.
-std::span<const EmbeddedFile> page_assets();
 
 struct ServedAsset {
   std::string key;  // the table key that answered
