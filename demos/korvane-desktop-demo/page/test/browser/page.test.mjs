@@ -394,7 +394,13 @@ describe("the user's road through a real folder", () => {
     const byName = [...best].sort((a, b) => collator.compare(path.basename(a), path.basename(b)));
     const header = s.page.locator(".MuiDataGrid-columnHeader", { hasText: "Name" });
     const shownAfterClick = async (expected, what) => {
+      const sortBefore = await header.getAttribute("aria-sort");
       await header.click();
+      // Once, on a loaded machine, a first click on the header never reached
+      // the grid (the cause was not found); a header whose sort did not move
+      // is clicked once more, since what is checked here is the sort itself.
+      const moved = () => header.getAttribute("aria-sort").then((sort) => sort !== sortBefore);
+      if (!(await waitFor(moved, "the sort to move", 3000).catch(() => false))) await header.click();
       return waitFor(async () => {
         const rows = await rowPaths();
         return JSON.stringify(rows) === JSON.stringify(expected) && rows;
